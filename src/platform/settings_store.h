@@ -49,6 +49,7 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
     // A key by its path from the root ("\Software\KELTRA\..."); none when it does not exist.
+    // The key's Path() spells every level as it is stored.
     std::optional<SettingsKey> OpenKey(std::string_view path);
     // The key, created with every missing parent.
     SettingsKey CreateKey(std::string_view path);
@@ -58,6 +59,7 @@ public:
 
     // Groups the calls made while it lives into one all-or-nothing write. Commit() makes it
     // durable; leaving the scope without Commit() (an exception) undoes every call since.
+    // Transactions nest: an inner one commits into the outer one.
     class Transaction {
     public:
         explicit Transaction(SettingsStore& store);
@@ -68,16 +70,20 @@ public:
 
     private:
         SettingsStore& store_;
+        bool outermost_ = false;
         bool done_ = false;
     };
 
 private:
     friend class SettingsKey;
     class Statement;
-    class WriteScope;
 
-    std::optional<std::int64_t> FindKeyId(std::string_view path);
-    std::int64_t CreateKeyId(std::string_view path);
+    struct KeyLocation {
+        std::int64_t id;
+        std::string path;  // in the case the names were first written in
+    };
+    std::optional<KeyLocation> FindKey(std::string_view path);
+    KeyLocation FindOrCreateKey(std::string_view path);
     void Execute(const char* sql, std::string_view context);
     [[noreturn]] void Fail(std::string_view context) const;
 
@@ -118,7 +124,7 @@ private:
         : store_(&store), id_(id), path_(std::move(path)) {}
 
     struct RawValue;
-    RawValue Read(std::string_view name, ValueKind expected, bool required) const;
+    RawValue Read(std::string_view name, bool required) const;
     void Write(std::string_view name, ValueKind kind, const void* data, std::size_t size,
                std::int64_t integer);
     [[noreturn]] void FailValue(std::string_view name, std::string_view what) const;

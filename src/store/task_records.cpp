@@ -1,0 +1,20 @@
+#include "store/task_records.h"
+
+#include <algorithm>
+
+namespace quillav {
+
+std::string_view KindKeyName(TaskKind kind) {
+    return kind == TaskKind::Backup ? "Backups" : "Synchronisations";
+}
+
+bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
+    auto fold = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A')
+                                    : static_cast<unsigned char>(c);
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
+
+}  // namespace quillav
