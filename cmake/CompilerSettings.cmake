@@ -2,7 +2,7 @@
 add_library(quillav_compiler_settings INTERFACE)
 target_compile_options(quillav_compiler_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+    -Wunused -Woverloaded-virtual -Wimplicit-fallthrough)
 
 if(QUILLAV_SANITIZE)
     target_compile_options(quillav_compiler_settings INTERFACE

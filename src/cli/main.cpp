@@ -1,1 +1,72 @@
-int main() { return 0; }
+// quillav-cli: the stored tasks without the window, for servers without a desktop, timers and
+// scripts. Same store, same engine as the window.
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "cli/cli_output.h"
+#include "cli/list_command.h"
+#include "platform/regional_format.h"
+#include "platform/settings_store.h"
+#include "shell/program_version.h"
+
+namespace {
+
+using namespace quillav;
+
+constexpr std::string_view kHelp =
+    "Aufruf: quillav-cli BEFEHL\n"
+    "\n"
+    "Befehle:\n"
+    "  list         zeigt alle gespeicherten Aufträge mit nächster und letzter Durchführung\n"
+    "  --help       zeigt diese Hilfe\n"
+    "  --version    zeigt die Programmversion\n"
+    "\n"
+    "Einstellungen: ~/.config/KELTRA/Quillaverendorix/settings.db\n"
+    "(die Umgebungsvariable QUILLAV_SETTINGS nennt eine andere Datei).\n"
+    "\n"
+    "Rückgabewerte: 0 erfolgreich, 1 Fehler, 2 falscher Aufruf.\n";
+
+int Usage(std::string_view problem) {
+    std::cerr << "quillav-cli: " << problem << "\n"
+              << "Mit \"quillav-cli --help\" werden alle Befehle angezeigt.\n";
+    return cli::kExitUsage;
+}
+
+int RunList(int argc) {
+    if (argc != 2) {
+        return Usage("\"list\" erwartet keine weiteren Angaben.");
+    }
+    SettingsStore store(SettingsStore::DefaultFile());
+    const RegionalFormat format;
+    cli::ListTasks(store, format, std::cout);
+    return cli::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage("Es wurde kein Befehl angegeben.");
+    }
+    const std::string_view command = argv[1];
+    try {
+        if (command == "--help" || command == "-h") {
+            std::cout << kHelp;
+            return cli::kExitOk;
+        }
+        if (command == "--version") {
+            std::cout << "Quillaverendorix " << VersionText(GetProgramVersion()) << "\n";
+            return cli::kExitOk;
+        }
+        if (command == "list") {
+            return RunList(argc);
+        }
+        return Usage("Unbekannter Befehl \"" + std::string(command) + "\".");
+    } catch (const std::exception& error) {
+        std::cerr << "quillav-cli: " << error.what() << "\n";
+        return cli::kExitFailed;
+    }
+}

@@ -9,7 +9,7 @@ namespace quillav {
 // Where the engine takes the present moment and the millisecond tick from, so that tests can
 // set both.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime Now() const = 0;
     // Milliseconds since an arbitrary start; wraps around like a 32-bit tick count, so compare
@@ -18,7 +18,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     DateTime Now() const override;
     std::uint32_t TickCount() const override;
 };

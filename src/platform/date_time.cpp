@@ -15,7 +15,9 @@ using std::chrono::sys_days;
 constexpr sys_days kEpoch = sys_days{std::chrono::year{1899} / 12 / 30};
 constexpr std::int64_t kSecondsPerHalfDay = 12 * 3600;
 
-sys_days ToSysDays(std::int64_t dayNumber) { return kEpoch + days{dayNumber}; }
+sys_days ToSysDays(std::int64_t dayNumber) {
+    return kEpoch + days{dayNumber};
+}
 
 // Day number and milliseconds into the day, rounded to the millisecond.
 struct SplitMoment {
@@ -77,7 +79,9 @@ std::time_t LocalFieldsToInstant(const std::tm& wanted) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -142,7 +146,9 @@ int DayOfTheWeek(DateTime value) {
     return static_cast<int>(std::chrono::weekday{ToSysDays(Split(value).day)}.iso_encoding());
 }
 
-DateTime DateOf(DateTime value) { return static_cast<DateTime>(Split(value).day); }
+DateTime DateOf(DateTime value) {
+    return static_cast<DateTime>(Split(value).day);
+}
 
 DateTime LocalDateTimeFromSystemTime(SystemTime instant) {
     using namespace std::chrono;

@@ -17,7 +17,9 @@ std::int64_t GetLocalFileSize(const std::filesystem::path& file) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-SystemTime DateTimeToUtcFileTime(DateTime local) { return SystemTimeFromLocalDateTime(local); }
+SystemTime DateTimeToUtcFileTime(DateTime local) {
+    return SystemTimeFromLocalDateTime(local);
+}
 
 DateTime GetLocalFileModTime(const std::filesystem::path& file) {
     struct stat info {};

@@ -118,7 +118,7 @@ std::string JoinKeyPath(std::string_view parent, std::string_view child) {
 
 // A prepared statement that finalises itself.
 class SettingsStore::Statement {
-public:
+  public:
     Statement(const SettingsStore& store, const char* sql, std::string_view context)
         : store_(store), context_(context) {
         if (sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
@@ -167,7 +167,7 @@ public:
         return data ? std::string(static_cast<const char*>(data), size) : std::string();
     }
 
-private:
+  private:
     void Check(int rc) const {
         if (rc != SQLITE_OK) {
             store_.Fail(context_);
@@ -189,15 +189,16 @@ std::filesystem::path SettingsStore::DefaultFile() {
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::filesystem::path(home) / ".config";
     } else {
-        throw StoreError("Der Ordner für die Einstellungen ist unbekannt (HOME ist nicht gesetzt).");
+        throw StoreError(
+            "Der Ordner für die Einstellungen ist unbekannt (HOME ist nicht gesetzt).");
     }
     return base / "KELTRA" / "Quillaverendorix" / "settings.db";
 }
 
 SettingsStore::SettingsStore(const std::filesystem::path& file) : file_(file) {
     PrepareFile(file_);
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "kein Speicher";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -218,7 +219,9 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : file_(file) {
     }
 }
 
-SettingsStore::~SettingsStore() { sqlite3_close(db_); }
+SettingsStore::~SettingsStore() {
+    sqlite3_close(db_);
+}
 
 void SettingsStore::Fail(std::string_view context) const {
     throw StoreError("Einstellungsspeicher \"" + file_.string() + "\", " + std::string(context) +
@@ -277,7 +280,8 @@ SettingsStore::KeyLocation SettingsStore::FindOrCreateKey(std::string_view path)
             location.path = JoinKeyPath(location.path, find.Text(1));
             continue;
         }
-        Statement insert(*this, "INSERT INTO keys (parent, name, folded) VALUES (?, ?, ?)", context);
+        Statement insert(*this, "INSERT INTO keys (parent, name, folded) VALUES (?, ?, ?)",
+                         context);
         insert.Bind(1, location.id).Bind(2, part).Bind(3, Fold(part)).Step();
         location.id = sqlite3_last_insert_rowid(db_);
         location.path = JoinKeyPath(location.path, part);
@@ -299,11 +303,14 @@ SettingsKey SettingsStore::CreateKey(std::string_view path) {
     return SettingsKey(*this, location.id, std::move(location.path));
 }
 
-bool SettingsStore::KeyExists(std::string_view path) { return FindKey(path).has_value(); }
+bool SettingsStore::KeyExists(std::string_view path) {
+    return FindKey(path).has_value();
+}
 
 void SettingsStore::DeleteKey(std::string_view path) {
     if (SplitKeyPath(path).empty()) {
-        throw StoreError("Der Wurzelschlüssel des Einstellungsspeichers kann nicht gelöscht werden.");
+        throw StoreError(
+            "Der Wurzelschlüssel des Einstellungsspeichers kann nicht gelöscht werden.");
     }
     Transaction transaction(*this);
     if (const auto location = FindKey(path)) {
@@ -343,7 +350,9 @@ std::vector<std::string> SettingsKey::ValueNames() const {
     return names;
 }
 
-bool SettingsKey::ValueExists(std::string_view name) const { return KindOf(name).has_value(); }
+bool SettingsKey::ValueExists(std::string_view name) const {
+    return KindOf(name).has_value();
+}
 
 bool SettingsKey::HasSubkey(std::string_view name) const {
     SettingsStore::Statement find(*store_, "SELECT 1 FROM keys WHERE parent = ? AND folded = ?",
@@ -404,7 +413,9 @@ std::int32_t SettingsKey::ReadInteger(std::string_view name) const {
     return static_cast<std::int32_t>(raw.integer);
 }
 
-bool SettingsKey::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
+bool SettingsKey::ReadBool(std::string_view name) const {
+    return ReadInteger(name) != 0;
+}
 
 DateTime SettingsKey::ReadDateTime(std::string_view name) const {
     const RawValue raw = Read(name, true);
@@ -444,7 +455,9 @@ void SettingsKey::WriteInteger(std::string_view name, std::int32_t value) {
     Write(name, ValueKind::Integer, nullptr, 0, value);
 }
 
-void SettingsKey::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void SettingsKey::WriteBool(std::string_view name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}
 
 void SettingsKey::WriteDateTime(std::string_view name, DateTime value) {
     std::uint64_t bits = std::bit_cast<std::uint64_t>(value);

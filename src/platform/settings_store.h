@@ -17,7 +17,7 @@ namespace quillav {
 
 // A failed read or write of the settings store; the message names the key and the value.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -36,7 +36,7 @@ class SettingsKey;
 // first written in. Subkeys enumerate in case-insensitive name order, values in the order they
 // were created. Every call is durable once it returns.
 class SettingsStore {
-public:
+  public:
     // QUILLAV_SETTINGS when set, else $XDG_CONFIG_HOME (or ~/.config)/KELTRA/Quillaverendorix/
     // settings.db.
     static std::filesystem::path DefaultFile();
@@ -61,20 +61,20 @@ public:
     // durable; leaving the scope without Commit() (an exception) undoes every call since.
     // Transactions nest: an inner one commits into the outer one.
     class Transaction {
-    public:
+      public:
         explicit Transaction(SettingsStore& store);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit();
 
-    private:
+      private:
         SettingsStore& store_;
         bool outermost_ = false;
         bool done_ = false;
     };
 
-private:
+  private:
     friend class SettingsKey;
     class Statement;
 
@@ -93,7 +93,7 @@ private:
 
 // An open key. Opening and closing cost nothing; the key reads and writes the store directly.
 class SettingsKey {
-public:
+  public:
     const std::string& Path() const { return path_; }
 
     // Subkey names in case-insensitive order, each in its stored case.
@@ -108,7 +108,7 @@ public:
     std::string ReadString(std::string_view name) const;
     // Missing values and values of another kind are errors.
     std::int32_t ReadInteger(std::string_view name) const;
-    bool ReadBool(std::string_view name) const;  // any nonzero integer is true
+    bool ReadBool(std::string_view name) const;          // any nonzero integer is true
     DateTime ReadDateTime(std::string_view name) const;  // binary of exactly 8 bytes
 
     // Writing replaces the value's data and kind; a new value goes after all existing ones.
@@ -118,7 +118,7 @@ public:
     void WriteDateTime(std::string_view name, DateTime value);
     void DeleteValue(std::string_view name);
 
-private:
+  private:
     friend class SettingsStore;
     SettingsKey(SettingsStore& store, std::int64_t id, std::string path)
         : store_(&store), id_(id), path_(std::move(path)) {}

@@ -15,11 +15,13 @@ constexpr std::string_view kIncludeList = "Filters\\Include";
 constexpr std::string_view kExcludeList = "Filters\\Exclude";
 constexpr std::size_t kMaxTaskNameLength = 30;
 
-std::string ProductPath(std::string_view child) { return JoinKeyPath(kProductKey, child); }
+std::string ProductPath(std::string_view child) {
+    return JoinKeyPath(kProductKey, child);
+}
 
 // Reads one value into a field when present and notes its presence.
 class ValueLoader {
-public:
+  public:
     ValueLoader(const SettingsKey& key, PresentValues& present) : key_(key), present_(present) {}
 
     template <typename T>
@@ -43,7 +45,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const SettingsKey& key_;
     PresentValues& present_;
 };
@@ -162,7 +164,9 @@ bool IsValidTaskName(std::string_view name) {
     });
 }
 
-std::string TaskStore::KindKeyPath(TaskKind kind) { return ProductPath(KindKeyName(kind)); }
+std::string TaskStore::KindKeyPath(TaskKind kind) {
+    return ProductPath(KindKeyName(kind));
+}
 
 std::string TaskStore::TaskKeyPath(TaskKind kind, std::string_view name) {
     return JoinKeyPath(KindKeyPath(kind), name);

@@ -17,7 +17,7 @@ bool IsValidTaskName(std::string_view name);
 // The tasks, their lists and run times, and the saved FTP servers, read from and written to
 // the settings store on every call; nothing is kept in memory.
 class TaskStore {
-public:
+  public:
     explicit TaskStore(SettingsStore& store) : store_(store) {}
 
     static std::string KindKeyPath(TaskKind kind);
@@ -53,7 +53,7 @@ public:
 
     SettingsStore& Store() { return store_; }
 
-private:
+  private:
     SettingsKey OpenTaskKey(TaskKind kind, std::string_view name);
 
     SettingsStore& store_;

@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir_;
     std::filesystem::path file_ = dir_ / "settings.db";
     SettingsStore store_{file_};
@@ -114,7 +114,8 @@ TEST_F(SettingsStoreTest, ReadRulesOfTheFourKinds) {
             ADD_FAILURE() << "no error for " << failure.value;
         } catch (const StoreError& error) {
             EXPECT_THAT(error.what(), HasSubstr(std::string("\"") + failure.value + "\""));
-            EXPECT_THAT(error.what(), HasSubstr("\\Software\\KELTRA\\Quillaverendorix\\Backups\\T"));
+            EXPECT_THAT(error.what(),
+                        HasSubstr("\\Software\\KELTRA\\Quillaverendorix\\Backups\\T"));
             EXPECT_THAT(error.what(), HasSubstr(failure.why));
         }
     }
@@ -123,15 +124,17 @@ TEST_F(SettingsStoreTest, ReadRulesOfTheFourKinds) {
 TEST_F(SettingsStoreTest, DateTimeIsEightLittleEndianBytesAndOtherSizesAreErrors) {
     auto key = store_.CreateKey("\\K");
     key.WriteDateTime("When", 1.0);  // 0x3FF0000000000000
-    RawSql("INSERT INTO key_values (key, name, folded, kind, data) "
-           "SELECT id, 'Short', 'SHORT', 3, x'0000F03F' FROM keys WHERE name = 'K';"
-           "INSERT INTO key_values (key, name, folded, kind, data) "
-           "SELECT id, 'Big', 'BIG', 4, 4294967296 FROM keys WHERE name = 'K';");
+    RawSql(
+        "INSERT INTO key_values (key, name, folded, kind, data) "
+        "SELECT id, 'Short', 'SHORT', 3, x'0000F03F' FROM keys WHERE name = 'K';"
+        "INSERT INTO key_values (key, name, folded, kind, data) "
+        "SELECT id, 'Big', 'BIG', 4, 4294967296 FROM keys WHERE name = 'K';");
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT hex(data) FROM key_values WHERE name = 'When'", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT hex(data) FROM key_values WHERE name = 'When'", -1, &stmt,
+                       nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "000000000000F03F");
     sqlite3_finalize(stmt);

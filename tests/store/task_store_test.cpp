@@ -49,7 +49,7 @@ SyncTask SampleSync(std::string name) {
 }
 
 class TaskStoreTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir_;
     SettingsStore settings_{dir_ / "settings.db"};
     TaskStore store_{settings_};
@@ -89,9 +89,8 @@ TEST_F(TaskStoreTest, BackupTaskRoundTripsWithItsStoredForm) {
                 ElementsAre("Create", "Instances", "FTPHost", "FTPUser", "FTPPass", "FTPPassEnc",
                             "FTPPassive", "SSL", "SSLMethod", "SSLCert", "FullBackup",
                             "CombineEnabled", "CombineCount", "CombinedExec", "Password",
-                            "Definition", "AutomaticEnabled", "TypeMulti", "MultiTime",
-                            "MultiDay", "MultiDays1", "MultiDays2", "MultiMonthly", "MultiYearly",
-                            "NextExec"));
+                            "Definition", "AutomaticEnabled", "TypeMulti", "MultiTime", "MultiDay",
+                            "MultiDays1", "MultiDays2", "MultiMonthly", "MultiYearly", "NextExec"));
     EXPECT_EQ(key.ReadString("FTPPass"), ScramblePassword("geheim€"));
     EXPECT_TRUE(key.ReadBool("FTPPassEnc"));
     EXPECT_EQ(key.ReadString("Password"), ScramblePassword("zip-Passwort"));

@@ -8,7 +8,7 @@ namespace quillav::test {
 
 // A clock whose present moment and tick count the test sets.
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(DateTime now = 0, std::uint32_t tick = 0) : now_(now), tick_(tick) {}
 
     DateTime Now() const override { return now_; }
@@ -18,7 +18,7 @@ public:
     void SetTick(std::uint32_t tick) { tick_ = tick; }
     void AdvanceTick(std::uint32_t ms) { tick_ += ms; }
 
-private:
+  private:
     DateTime now_;
     std::uint32_t tick_;
 };

@@ -7,7 +7,7 @@ namespace quillav::test {
 // A private folder below the system's temporary folder, removed with everything in it at the
 // end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,7 +18,7 @@ public:
         return path_ / child;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,21 @@
+#include "cli/list_command.h"
+
+#include "cli/cli_output.h"
+#include "scheduling/task_list_rows.h"
+
+namespace quillav::cli {
+
+void ListTasks(SettingsStore& store, const RegionalFormat& format, std::ostream& out) {
+    const auto tasks = ReadTaskListRows(store, format);
+    if (tasks.empty()) {
+        return;
+    }
+    std::vector<std::vector<std::string>> rows{
+        {"Art", "Auftragsname", "Nächste Durchführung", "Letzte Durchführung"}};
+    for (const auto& task : tasks) {
+        rows.push_back({TaskGroupName(task.kind), task.name, task.nextRun, task.lastRun});
+    }
+    out << FormatColumns(rows);
+}
+
+}  // namespace quillav::cli

@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "store/task_store.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace quillav {
+namespace {
+
+using ::testing::HasSubstr;
+
+class CliListTest : public ::testing::Test {
+  protected:
+    test::TempDir dir_;
+    std::filesystem::path settings_ = dir_ / "settings.db";
+
+    test::ProcessResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), QUILLAV_CLI_PATH);
+        return test::RunProcess(args, {{"QUILLAV_SETTINGS", settings_.string()},
+                                       {"LANG", "de_DE.UTF-8"},
+                                       {"LC_ALL", std::nullopt}});
+    }
+};
+
+TEST_F(CliListTest, EmptyStorePrintsNothing) {
+    const auto result = Cli({"list"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CliListTest, ListsBackupsBeforeSynchronisationsInStoreOrder) {
+    {
+        SettingsStore settings(settings_);
+        TaskStore store(settings);
+        SyncTask web;
+        web.name = "Web";
+        web.schedule.automaticEnabled = true;
+        web.nextExec = EncodeDateTime({2026, 12, 14}, {18, 0});
+        web.lastExec = EncodeDateTime({2026, 3, 1}, {7, 5});
+        store.WriteTask(web);
+        BackupTask daten;
+        daten.name = "Daten";
+        store.WriteTask(daten);
+        daten.name = "archiv";
+        store.WriteTask(daten);
+    }
+    const auto result = Cli({"list"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Art              Auftragsname  Nächste Durchführung           Letzte Durchführung\n"
+              "Backup           archiv        manuell                        n/a\n"
+              "Backup           Daten         manuell                        n/a\n"
+              "Synchronisation  Web           14. Dezember 2026 , 18:00 Uhr  01. März 2026 , 07:05 "
+              "Uhr\n");
+}
+
+TEST_F(CliListTest, UsageErrorsExitWithTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"lst"}, {"list", "x"}}) {
+        const auto result = Cli(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.err, HasSubstr("quillav-cli --help"));
+        EXPECT_EQ(result.out, "");
+    }
+    const auto help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Befehle:"));
+}
+
+TEST_F(CliListTest, StoreErrorExitsWithOneAndItsMessage) {
+    std::ofstream(settings_) << "this is not a database, but it is long enough to be read as one";
+    const auto broken = Cli({"list"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_THAT(broken.err, HasSubstr(settings_.string()));
+
+    std::filesystem::remove(settings_);
+    {
+        SettingsStore settings(settings_);
+        settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Backup, "X"))
+            .WriteString("LastExec", "gestern");
+    }
+    const auto wrongKind = Cli({"list"});
+    EXPECT_EQ(wrongKind.exitCode, 1);
+    EXPECT_THAT(wrongKind.err, HasSubstr("\"LastExec\""));
+    EXPECT_EQ(wrongKind.out, "");
+}
+
+}  // namespace
+}  // namespace quillav

@@ -1,0 +1,67 @@
+#include "scheduling/task_list_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "store/task_store.h"
+#include "support/temp_dir.h"
+
+namespace quillav {
+namespace {
+
+TEST(TaskListMoment, UsesTheLocalesMonthNames) {
+    const DateTime moment = EncodeDateTime({2026, 3, 5}, {9, 7, 59});
+    const RegionalFormat german("de_DE.UTF-8");
+    EXPECT_EQ(FormatTaskListMoment(moment, german), "05. März 2026 , 09:07 Uhr");
+    EXPECT_EQ(FormatTaskListMoment(EncodeDateTime({2026, 12, 24}, {23, 59}), german),
+              "24. Dezember 2026 , 23:59 Uhr");
+    const RegionalFormat plain("C");
+    EXPECT_EQ(FormatTaskListMoment(moment, plain), "05. March 2026 , 09:07 Uhr");
+}
+
+TEST(TaskListRows, ShowNextAndLastRunByTheListsRules) {
+    test::TempDir dir;
+    SettingsStore settings(dir / "settings.db");
+    TaskStore store(settings);
+    auto write = [&](TaskKind kind, const char* name, bool automatic, DateTime next,
+                     std::optional<DateTime> last) {
+        SettingsKey key = settings.CreateKey(TaskStore::TaskKeyPath(kind, name));
+        key.WriteBool("AutomaticEnabled", automatic);
+        key.WriteDateTime("NextExec", next);
+        if (last) {
+            key.WriteDateTime("LastExec", *last);
+        }
+    };
+    const DateTime next = EncodeDateTime({2026, 12, 14}, {18, 0});
+    const DateTime last = EncodeDateTime({2026, 12, 13}, {18, 0, 4});
+    write(TaskKind::Sync, "Daten", true, next, last);
+    write(TaskKind::Backup, "Daten", false, next, std::nullopt);  // a stray "NextExec"
+    write(TaskKind::Backup, "alpha", true, 0, std::nullopt);
+    settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Backup, "Bare"));
+
+    const RegionalFormat german("de_DE.UTF-8");
+    const auto rows = ReadTaskListRows(settings, german);
+
+    ASSERT_EQ(rows.size(), 4u);
+    const std::vector<std::tuple<TaskKind, std::string, std::string, std::string>> expected{
+        {TaskKind::Backup, "alpha", "manuell", "n/a"},
+        {TaskKind::Backup, "Bare", "manuell", "n/a"},
+        {TaskKind::Backup, "Daten", "manuell", "n/a"},
+        {TaskKind::Sync, "Daten", "14. Dezember 2026 , 18:00 Uhr", "13. Dezember 2026 , 18:00 Uhr"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(std::tie(rows[i].kind, rows[i].name, rows[i].nextRun, rows[i].lastRun),
+                  std::tie(std::get<0>(expected[i]), std::get<1>(expected[i]),
+                           std::get<2>(expected[i]), std::get<3>(expected[i])));
+    }
+}
+
+TEST(TaskListRows, AValueOfTheWrongKindIsAStoreError) {
+    test::TempDir dir;
+    SettingsStore settings(dir / "settings.db");
+    settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Sync, "X"))
+        .WriteString("LastExec", "gestern");
+    EXPECT_THROW(ReadTaskListRows(settings, RegionalFormat("C")), StoreError);
+}
+
+}  // namespace
+}  // namespace quillav
