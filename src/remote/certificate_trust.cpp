@@ -1,0 +1,22 @@
+#include "remote/certificate_trust.h"
+
+namespace quillav {
+namespace {
+
+std::string CertificatesPath() { return JoinKeyPath(kProductKey, "Certificates"); }
+
+}  // namespace
+
+std::optional<std::string> CertificateTrust::TrustedFingerprint(std::string_view server) {
+    const auto key = store_.OpenKey(CertificatesPath());
+    if (!key || !key->ValueExists(server)) {
+        return std::nullopt;
+    }
+    return key->ReadString(server);
+}
+
+void CertificateTrust::Trust(std::string_view server, std::string_view fingerprint) {
+    store_.CreateKey(CertificatesPath()).WriteString(server, fingerprint);
+}
+
+}  // namespace quillav

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/date_time.h"
+#include "remote/ftp_errors.h"
+#include "remote/ftp_listing.h"
+
+namespace quillav {
+
+class CertificateTrust;
+
+// The log-on dialogues through an FTP proxy, numbered as stored in "ProxyType".
+enum class FtpProxyType : int {
+    None = 0,
+    UserSite = 1,
+    Site = 2,
+    Open = 3,
+    UserPass = 4,
+    Transparent = 5,
+    UserHostFireWallId = 6,
+    NovellBorder = 7,
+};
+
+struct FtpProxySettings {
+    FtpProxyType type = FtpProxyType::None;
+    std::string host;
+    int port = 21;
+    std::string user;
+    std::string password;
+};
+
+// Everything the next connect uses. Changed only while disconnected.
+struct FtpClientSettings {
+    std::string host;
+    int port = 21;
+    std::string user;
+    std::string password;
+    bool passive = true;
+    bool tls = false;  // explicit TLS (AUTH TLS) with a protected data channel
+    // The stored method index; every index negotiates TLS 1.2 or newer.
+    int tlsMethod = 1;
+    std::filesystem::path clientCertificate;  // used only when the file exists
+    std::chrono::milliseconds timeout{10000};
+    FtpProxySettings proxy;
+};
+
+// Callbacks into the run: letting window messages through during every wait (at most 50 ms
+// apart), and transfer progress.
+struct FtpClientCallbacks {
+    std::function<void()> processMessages;
+    std::function<void()> workBegin;                      // a transfer starts
+    std::function<void(std::int64_t bytesMoved)> work;  // bytes moved so far in it
+};
+
+// The program's own FTP client: RFC 959 with explicit TLS (RFC 4217), MLSD/MDTM/SIZE/MFMT
+// (RFC 3659), EPSV (RFC 2428), passive and active mode, through an optional FTP proxy.
+// Every blocking wait is cut into slices of at most 50 ms that call processMessages; a call
+// of Abort() or Disconnect() made from there makes the blocked call fail at once with
+// FtpConnectionError. Remote paths are absolute with "/" separators.
+class FtpClient {
+public:
+    FtpClient(CertificateTrust& trust, FtpClientCallbacks callbacks);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // Throws FtpError while connected: settings cannot change under a live connection.
+    void Configure(const FtpClientSettings& settings);
+    const FtpClientSettings& Settings() const;
+
+    // Connects, secures the connection when asked, logs in and reads the server's features.
+    void Connect();
+    bool Connected() const;
+    // Sends QUIT when notifyPeer (errors ignored), closes everything and forgets any unread
+    // reply, so that nothing stale reaches the next connection. Never throws.
+    void Disconnect(bool notifyPeer = true);
+
+    void ChangeDir(const std::string& path);
+    // The current folder's entries (MLSD where the server offers it, else LIST).
+    DirectoryListing List();
+    // Local modification time when the server answers 213, else 0; throws only when the
+    // connection fails.
+    DateTime FileDate(const std::string& path);
+    // Size in bytes when the server answers 213, else -1; throws only when the connection fails.
+    std::int64_t Size(const std::string& path);
+    void Put(const std::filesystem::path& localFile, const std::string& remotePath);
+    void Get(const std::string& remotePath, const std::filesystem::path& localFile);
+    void Delete(const std::string& path);
+    void Rename(const std::string& from, const std::string& to);
+    void MakeDir(const std::string& path);
+    void RemoveDir(const std::string& path);
+    // Gives a remote file a modification time (local time); throws unless the server
+    // answers 200, 213 or 253.
+    void SetModTime(const std::string& path, DateTime local);
+    void Noop();
+    // Asks the server to abort the transfer in progress and makes the blocked call fail.
+    // Never throws.
+    void Abort();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quillav
