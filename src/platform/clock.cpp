@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace quillav {
 
@@ -12,6 +13,10 @@ std::uint32_t SystemClock::TickCount() const {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     return static_cast<std::uint32_t>(ms);
+}
+
+void SystemClock::Sleep(std::chrono::milliseconds duration) const {
+    std::this_thread::sleep_for(duration);
 }
 
 const Clock& DefaultClock() {

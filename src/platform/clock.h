@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/date_time.h"
@@ -15,12 +16,15 @@ class Clock {
     // Milliseconds since an arbitrary start; wraps around like a 32-bit tick count, so compare
     // ticks only by unsigned difference.
     virtual std::uint32_t TickCount() const = 0;
+    // Blocks for the given time (a test clock only moves its hands).
+    virtual void Sleep(std::chrono::milliseconds duration) const = 0;
 };
 
 class SystemClock final : public Clock {
   public:
     DateTime Now() const override;
     std::uint32_t TickCount() const override;
+    void Sleep(std::chrono::milliseconds duration) const override;
 };
 
 const Clock& DefaultClock();
