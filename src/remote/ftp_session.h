@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "remote/ftp_client.h"
+#include "remote/ftp_errors.h"
+
+namespace quillav {
+
+class CertificateTrust;
+class Clock;
+class RegionalFormat;
+class RunView;
+struct FtpConnection;
+struct RunState;
+
+// The program's one connection to an FTP server: owns the client, applies the program options
+// and a task's connection to it, connects with retries, keeps the control connection alive and
+// shows the transfer progress. Runs on the one thread of the run; the view's ProcessMessages is
+// where a cancel click arrives, and CancelRun is what that click does.
+class FtpSession {
+  public:
+    FtpSession(CertificateTrust& trust, RunState& state, RunView& view, const Clock& clock,
+               const RegionalFormat& format);
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    // Port, time-out and proxy of the program options; they take effect with the next
+    // ApplyConnection.
+    void ApplyProgramOptions(int port, std::chrono::milliseconds timeout,
+                             const FtpProxySettings& proxy);
+    // Prepares the client for the next connect; drops a live connection when the client refuses
+    // the change while connected. Does not connect.
+    void ApplyConnection(const FtpConnection& connection);
+
+    // Connects and logs in; three attempts, five seconds of waiting before the second and the
+    // third. A cancelled run gives up instead of waiting.
+    bool ConnectWithRetry();
+    // Why the last attempt of the last failed ConnectWithRetry failed (never holds a password);
+    // empty after a success.
+    const std::string& LastConnectError() const { return lastConnectError_; }
+    // Set when that failure was a certificate nobody trusts: server and fingerprint for the
+    // report line.
+    const std::optional<FtpCertificateError>& LastCertificateError() const {
+        return lastCertificateError_;
+    }
+
+    void DropConnection();
+    // Makes the folder (a "/" is appended when missing) the server's current folder, connecting
+    // first when not connected. False on any failure.
+    bool EnterFolder(std::string path);
+    // Sends NOOP when the program has not done so for more than 30 seconds; errors ignored.
+    void KeepAlive();
+
+    // The client's transfer events: a transfer begins; it has moved `bytes` so far.
+    void IdFTPWorkBegin();
+    void IdFTPWork(std::int64_t bytes);
+
+    // The cancel button: marks the run cancelled and makes a blocked client call fail.
+    void CancelRun();
+
+    FtpClient& Client() { return client_; }
+
+  private:
+    bool TryConnect();
+    void WaitBeforeRetry();
+
+    RunState& state_;
+    RunView& view_;
+    const Clock& clock_;
+    const RegionalFormat& format_;
+    FtpClientSettings pending_;
+    std::string lastConnectError_;
+    std::optional<FtpCertificateError> lastCertificateError_;
+    FtpClient client_;  // last: its callbacks reach the members above
+};
+
+}  // namespace quillav
