@@ -15,6 +15,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     clang-format
     libsqlite3-dev sqlite3
+    libsystemd-dev
     libssl-dev openssl
     libasio-dev
     libzip-dev

@@ -66,4 +66,9 @@ char RegionalFormat::DecimalSeparator() const {
     return separator != nullptr && *separator != '\0' ? *separator : '.';
 }
 
+std::string RegionalFormat::ThousandsSeparator() const {
+    const char* separator = nl_langinfo_l(THOUSEP, locale_);
+    return separator != nullptr ? separator : "";
+}
+
 }  // namespace quillav

@@ -24,6 +24,8 @@ class RegionalFormat {
     std::string ShortDate(DateTime value) const;
     std::string LongTime(DateTime value) const;
     char DecimalSeparator() const;
+    // Empty where the locale groups no digits (the C locale); may be several bytes in UTF-8.
+    std::string ThousandsSeparator() const;
 
   private:
     std::string Format(const char* pattern, DateTime value) const;
