@@ -5,9 +5,11 @@
 #include <exception>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_output.h"
 #include "cli/list_command.h"
+#include "cli/save_command.h"
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
 #include "shell/program_version.h"
@@ -21,6 +23,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Befehle:\n"
     "  list         zeigt alle gespeicherten Aufträge mit nächster und letzter Durchführung\n"
+    "  save [--overwrite] [--edit NAME] [--password-stdin] DATEI\n"
+    "               speichert den Auftrag, den die Auftragsdatei beschreibt (Schlüssel=Wert je\n"
+    "               Zeile, die Namen der gespeicherten Werte; Kind=Backup|Synchronisation)\n"
     "  --help       zeigt diese Hilfe\n"
     "  --version    zeigt die Programmversion\n"
     "\n"
@@ -63,6 +68,10 @@ int main(int argc, char** argv) {
         }
         if (command == "list") {
             return RunList(argc);
+        }
+        if (command == "save") {
+            return cli::SaveCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin,
+                                    std::cout, std::cerr);
         }
         return Usage("Unbekannter Befehl \"" + std::string(command) + "\".");
     } catch (const std::exception& error) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "store/task_records.h"
+
+namespace quillav::cli {
+
+// A task file line that cannot be taken; the message names the key (or the line).
+class TaskFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A task described in a small INI-style file whose keys are the stored value names, plus
+// "Kind" (Backup or Synchronisation), "Name", and the repeatable list keys "Include",
+// "Exclude", "Files" and "Folders". Values not given keep the assistant's defaults.
+struct TaskFile {
+    std::variant<BackupTask, SyncTask> task;
+    std::string multiTimeText;  // checked by the saving, like the assistant's time field
+};
+
+TaskFile ReadTaskFile(std::istream& in);
+
+}  // namespace quillav::cli
