@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillav {
+
+struct SyncJob;
+
+// Copies every remote file whose local copy is missing or (when the task skips equal ones) has
+// another time; an existing copy is replaced through a temporary name in one atomic step. The
+// copy gets the server's time. Matched local files leave the local list.
+void RunDownloadPass(SyncJob& job);
+
+}  // namespace quillav

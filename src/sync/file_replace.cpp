@@ -1,0 +1,81 @@
+#include "sync/file_replace.h"
+
+#include <exception>
+
+#include "shell/run_state.h"
+#include "sync/reconnect.h"
+#include "sync/sync_job.h"
+#include "sync/sync_report.h"
+#include "sync/temporary_name.h"
+#include "sync/transfer_target.h"
+
+namespace quillav {
+namespace {
+
+// False (with its line) when a partial copy is still there.
+bool RemovePartial(SyncJob& job, TransferTarget& target, const std::string& path) {
+    if (target.HoldsFile(path) && !target.DeleteFile(path)) {
+        ReportError(job.state, FileNotDeletedText(path));
+        return false;
+    }
+    return true;
+}
+
+bool TryTransfer(TransferTarget& target, const FileTransfer& file) {
+    try {
+        target.Transfer(file);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+    file.destination = TemporaryNameOf(file.target);
+    file.temporary = true;
+    if (target.HoldsFile(file.destination) && !target.DeleteFile(file.destination)) {
+        ReportError(job.state, FileNotDeletedText(file.destination));
+        ReportNotSaved(job.state, file.source);
+        return false;
+    }
+    return true;
+}
+
+bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+    if (TryTransfer(target, file)) {
+        return true;
+    }
+    // a partial local file goes at once, also when the user cancelled
+    if (!target.NeedsConnection() && !RemovePartial(job, target, file.destination)) {
+        return false;
+    }
+    if (!Reconnect(job)) {
+        return false;
+    }
+    if (target.NeedsConnection() && !RemovePartial(job, target, file.destination)) {
+        return false;
+    }
+    if (TryTransfer(target, file)) {
+        return true;
+    }
+    RemovePartial(job, target, file.destination);
+    if (!job.Cancelled()) {
+        ReportError(job.state, target.TransferFailedText(file.source));
+    }
+    return false;
+}
+
+bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& file) {
+    if (!target.ReplaceFile(file.destination, file.target)) {
+        ReportError(job.state, RenameFailedText(file.target));
+        return false;
+    }
+    if (target.HoldsFile(file.destination) && !target.DeleteFile(file.destination)) {
+        ReportError(job.state, TemporaryNotDeletedText(file.target));
+    }
+    return true;
+}
+
+}  // namespace quillav

@@ -1,0 +1,51 @@
+#include "sync/sync_report.h"
+
+#include "shell/run_state.h"
+#include "sync/temporary_name.h"
+
+namespace quillav {
+
+void ReportError(RunState& state, const std::string& text) {
+    state.LogMessages.push_back("Fehler:            " + text);
+    state.ErrorsOccured = true;
+}
+
+void ReportNotSaved(RunState& state, const std::string& sourcePath) {
+    state.ErrorFiles.push_back("Nicht gesichert:   " + sourcePath);
+}
+
+void ReportNotDeleted(RunState& state, const std::string& targetPath) {
+    state.ErrorFiles.push_back("Nicht gelöscht:    " + targetPath);
+}
+
+void ReportDeleted(RunState& state, const std::string& targetPath) {
+    state.DeletedFiles.push_back("Gelöscht:          " + targetPath);
+}
+
+void ReportUploaded(RunState& state, const std::string& localPath) {
+    state.SavedFiles.push_back("Hochgeladen:       " + localPath);
+}
+
+void ReportDownloaded(RunState& state, const std::string& remotePath) {
+    state.SavedFiles.push_back("Heruntergeladen:   " + remotePath);
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+std::string FileNotDeletedText(const std::string& path) {
+    return "Datei " + Quoted(path) + " konnte nicht gelöscht werden";
+}
+
+std::string RenameFailedText(const std::string& finalPath) {
+    return "Datei " + Quoted(TemporaryNameOf(finalPath)) + " konnte nicht nach " +
+           Quoted(finalPath) + " umbenannt werden";
+}
+
+std::string TemporaryNotDeletedText(const std::string& finalPath) {
+    return "Temporäre Datei " + Quoted(TemporaryNameOf(finalPath)) +
+           " konnte nicht gelöscht werden";
+}
+
+}  // namespace quillav

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace quillav {
+
+struct RunState;
+
+// The report lines a synchronisation adds; every "Fehler:" line also marks the run as having
+// had errors.
+void ReportError(RunState& state, const std::string& text);
+void ReportNotSaved(RunState& state, const std::string& sourcePath);
+void ReportNotDeleted(RunState& state, const std::string& targetPath);
+void ReportDeleted(RunState& state, const std::string& targetPath);
+void ReportUploaded(RunState& state, const std::string& localPath);
+void ReportDownloaded(RunState& state, const std::string& remotePath);
+
+// The texts after "Fehler:" that both passes use.
+std::string Quoted(const std::string& path);
+std::string FileNotDeletedText(const std::string& path);
+std::string RenameFailedText(const std::string& finalPath);
+std::string TemporaryNotDeletedText(const std::string& finalPath);
+
+}  // namespace quillav

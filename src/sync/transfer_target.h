@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/date_time.h"
+
+namespace quillav {
+
+class FtpSession;
+
+// One file of a file pass: where it comes from, where it is to end up, and where the transfer
+// writes (the final path, or its temporary name when something would be overwritten).
+struct FileTransfer {
+    std::string source;
+    std::string target;
+    std::string destination;
+    bool copy = true;
+    bool failed = false;
+    bool temporary = false;
+    DateTime remoteTime = 0;
+};
+
+// The side a file pass writes to: the server for an upload, the local disk for a download.
+// The replacement steps are the same on both sides; only these operations differ.
+class TransferTarget {
+  public:
+    virtual ~TransferTarget() = default;
+    // A file (or anything but a folder) is there.
+    virtual bool HoldsFile(const std::string& path) = 0;
+    // False when the file could not be deleted.
+    virtual bool DeleteFile(const std::string& path) = 0;
+    // Gives the complete temporary file the final name, replacing an existing final file. The
+    // old final file goes only in the same step, never before; false leaves the temporary file.
+    virtual bool ReplaceFile(const std::string& temporary, const std::string& finalPath) = 0;
+    // Copies the source to the destination; raises on failure.
+    virtual void Transfer(const FileTransfer& file) = 0;
+    // A partial copy on the server can only be cleaned up once connected again.
+    virtual bool NeedsConnection() const = 0;
+    // The "Fehler:" text of a transfer that failed twice.
+    virtual std::string TransferFailedText(const std::string& source) const = 0;
+};
+
+std::unique_ptr<TransferTarget> MakeRemoteTarget(FtpSession& session);
+std::unique_ptr<TransferTarget> MakeLocalTarget(FtpSession& session);
+
+}  // namespace quillav

@@ -1,0 +1,113 @@
+#include "sync/upload_pass.h"
+
+#include <exception>
+
+#include "platform/local_files.h"
+#include "remote/ftp_session.h"
+#include "shell/run_state.h"
+#include "shell/run_view.h"
+#include "sync/file_pass.h"
+#include "sync/file_replace.h"
+#include "sync/file_times.h"
+#include "sync/reconnect.h"
+#include "sync/sync_job.h"
+#include "sync/sync_report.h"
+#include "sync/transfer_target.h"
+
+namespace quillav {
+namespace {
+
+// The server's time of a file, 0 when it gives none or the call fails.
+DateTime RemoteTimeOrZero(FtpClient& client, const std::string& path) {
+    try {
+        return client.FileDate(path);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void CheckUploadedSize(SyncJob& job, const FileTransfer& file) {
+    job.state.FTPSize = -1;
+    FtpClient& client = job.session.Client();
+    job.state.FTPSize =
+        CallWithReconnect(job, [&] { return client.Size(file.target); }).value_or(-1);
+    if (job.loginFailed) {
+        return;
+    }
+    if (job.state.FTPSize == -1) {
+        ReportError(job.state,
+                    "Dateigröße von " + Quoted(file.target) + " konnte nicht ermittelt werden");
+    } else if (job.state.FTPSize != GetLocalFileSize(file.source)) {
+        ReportError(job.state, "Dateigrößen von " + Quoted(file.source) + " und " +
+                                   Quoted(file.target) + " nach Upload nicht identisch");
+    }
+}
+
+void GiveRemoteTime(SyncJob& job, const FileTransfer& file) {
+    try {
+        job.session.Client().SetModTime(file.target, GetLocalFileModTime(file.source));
+    } catch (const std::exception&) {
+        ReportError(job.state,
+                    "Dateidatum von " + Quoted(file.target) + " konnte nicht gesetzt werden");
+    }
+}
+
+// Decides whether the file has to go, and prepares the temporary name when it does.
+void DecideCopy(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+    if (file.remoteTime > 0 && job.settings.skipEqualDates &&
+        SameModTime(LocalModTimeOrNone(file.source), file.remoteTime)) {
+        file.copy = false;
+    }
+    if (file.copy && !PrepareTemporary(job, target, file)) {
+        file.copy = false;
+    }
+}
+
+void TransferAndComplete(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+    job.state.FTPSize = GetLocalFileSize(file.source);
+    job.view.SetActualText(file.source + " wird hochgeladen...");
+    job.LetMessagesThrough();
+    file.failed = !TransferWithRetry(job, target, file) || !CompleteReplace(job, target, file);
+}
+
+void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPath) {
+    FileTransfer file;
+    file.source = localPath;
+    file.target = RemotePathOf(job.settings.roots, localPath);
+    file.destination = file.target;
+    job.remoteFiles.Remove(file.target);
+    job.sourceRemotePaths.insert(file.target);
+    file.remoteTime = RemoteTimeOrZero(job.session.Client(), file.target);
+    if (job.Cancelled()) {
+        return;
+    }
+    DecideCopy(job, target, file);
+    if (!file.copy) {
+        return;
+    }
+    TransferAndComplete(job, target, file);
+    if (job.loginFailed) {
+        return;
+    }
+    if (file.failed) {
+        ReportNotSaved(job.state, localPath);
+        return;
+    }
+    CheckUploadedSize(job, file);
+    if (job.loginFailed) {
+        return;
+    }
+    GiveRemoteTime(job, file);
+    ReportUploaded(job.state, localPath);
+}
+
+}  // namespace
+
+void RunUploadPass(SyncJob& job) {
+    const auto target = MakeRemoteTarget(job.session);
+    const std::vector<std::string> sources(job.localFiles.begin(), job.localFiles.end());
+    RunFilePass(job, sources, job.localFolders.size(),
+                [&](const std::string& localPath) { UploadFile(job, *target, localPath); });
+}
+
+}  // namespace quillav

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillav {
+
+struct SyncJob;
+
+// Copies every local file whose copy on the server is missing or (when the task skips equal
+// ones) has another time, through a temporary name, then checks its size and gives it the
+// local file's time. Matched remote files leave the remote list.
+void RunUploadPass(SyncJob& job);
+
+}  // namespace quillav
