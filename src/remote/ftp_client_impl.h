@@ -1,0 +1,77 @@
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+#include <asio/ssl/context.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "remote/ftp_client.h"
+#include "remote/ftp_control_connection.h"
+#include "remote/ftp_data_channel.h"
+#include "remote/ftp_io.h"
+#include "remote/ftp_reply.h"
+
+namespace quillav {
+
+// The client's state and its operations without the guard that every public call passes
+// (ftp_client.cpp): the operations here assume a connection and may throw anything the
+// guard turns into the documented errors.
+class FtpClient::Impl {
+  public:
+    Impl(CertificateTrust& trust, FtpClientCallbacks callbacks);
+
+    // ftp_client.cpp
+    template <class Operation>
+    auto Guarded(Operation&& operation);
+    void ConnectAndLogOn();
+    void StartTls(const std::string& host, int port);
+    void LogOn();
+    void ReadFeatures();
+    void DropConnection();
+    void Disconnect(bool notifyPeer);
+    bool Connected() const;
+    void Abort();
+    void RequireConnected() const;
+    FtpReply Expect(const std::string& command);
+    FtpError Refused(const std::string& command, const FtpReply& reply) const;
+    std::string WithoutPasswords(std::string text) const;
+    std::int64_t Size(const std::string& path);
+    void SwitchToBinary(bool required);
+
+    // ftp_transfer.cpp
+    // The data channel of a transfer the server accepted (1xx), or the server's refusal.
+    struct TransferStart {
+        std::unique_ptr<FtpDataChannel> channel;
+        FtpReply refusal;
+    };
+    TransferStart StartTransfer(const std::string& command);
+    void FinishTransfer(const std::string& command);
+    asio::ip::tcp::endpoint PassiveEndpoint();
+    void AnnounceActive(FtpDataChannel& channel);
+    void Receive(FtpDataChannel& channel, const std::function<void(std::string_view)>& sink,
+                 bool reportProgress);
+    DirectoryListing List();
+    void Get(const std::string& remotePath, const std::filesystem::path& localFile);
+    void Put(const std::filesystem::path& localFile, const std::string& remotePath);
+
+    // ftp_file_times.cpp
+    DateTime FileDate(const std::string& path);
+    void SetModTime(const std::string& path, DateTime local);
+
+    FtpClientSettings settings_;
+    CertificateTrust& trust_;
+    FtpClientCallbacks callbacks_;
+    // Declared before what uses them: destroyed after.
+    FtpIo io_;
+    std::unique_ptr<asio::ssl::context> tls_;
+    std::unique_ptr<FtpControlConnection> control_;
+    FtpFeatures features_;
+    bool connected_ = false;
+    int depth_ = 0;                // public calls in progress (1 at most, plus re-entrant ones)
+    bool binary_ = false;          // TYPE I is in force
+    bool listAllRefused_ = false;  // the server answered "LIST -a" with 5xx
+};
+
+}  // namespace quillav

@@ -1,0 +1,139 @@
+#include "remote/ftp_control_connection.h"
+
+#include <asio/ip/tcp.hpp>
+#include <vector>
+
+#include "remote/ftp_errors.h"
+
+namespace quillav {
+namespace {
+
+std::vector<asio::ip::tcp::endpoint> Resolve(FtpIo& io, const std::string& host, int port,
+                                             FtpDeadline deadline) {
+    std::error_code error;
+    const auto address = asio::ip::make_address(host, error);
+    if (!error) {
+        return {asio::ip::tcp::endpoint(address, static_cast<unsigned short>(port))};
+    }
+    struct Result {
+        bool done = false;
+        std::error_code error;
+        std::vector<asio::ip::tcp::endpoint> endpoints;
+    };
+    auto result = std::make_shared<Result>();
+    // The resolver lives on in the handler, so a resolve abandoned by a cancel ends quietly.
+    auto resolver = std::make_shared<asio::ip::tcp::resolver>(io.Context());
+    resolver->async_resolve(host, std::to_string(port),
+                            [result, resolver](const std::error_code& resolveError,
+                                               const asio::ip::tcp::resolver::results_type& found) {
+                                result->error = resolveError;
+                                for (const auto& entry : found) {
+                                    result->endpoints.push_back(entry.endpoint());
+                                }
+                                result->done = true;
+                            });
+    io.WaitUntil([&] { return result->done; }, deadline, "Namensauflösung");
+    if (result->error || result->endpoints.empty()) {
+        throw FtpConnectionError("Der Servername " + host +
+                                 " konnte nicht aufgelöst werden: " + result->error.message());
+    }
+    return result->endpoints;
+}
+
+bool IsSecretCommand(const std::string& verb) {
+    return IsSameFtpKeyword(verb, "PASS") || IsSameFtpKeyword(verb, "ACCT");
+}
+
+}  // namespace
+
+std::string FtpCommandForDisplay(const std::string& command) {
+    const auto blank = command.find(' ');
+    if (blank != std::string::npos && IsSecretCommand(command.substr(0, blank))) {
+        return command.substr(0, blank) + " ***";
+    }
+    return command;
+}
+
+FtpControlConnection::FtpControlConnection(FtpIo& io, asio::ssl::context& tls,
+                                           std::chrono::milliseconds timeout)
+    : io_(io), timeout_(timeout), socket_(io, tls, "Steuerverbindung") {}
+
+void FtpControlConnection::Open(const std::string& host, int port) {
+    const auto endpoints = Resolve(io_, host, port, NextDeadline());
+    socket_.Connect(endpoints, NextDeadline());
+    std::error_code error;
+    peer_ = socket_.Tcp().remote_endpoint(error).address();
+    local_ = socket_.Tcp().local_endpoint(error).address();
+    if (error) {
+        throw FtpConnectionError("Die Steuerverbindung ist gescheitert: " + error.message());
+    }
+}
+
+void FtpControlConnection::Handshake() {
+    // A read still waiting for clear text would swallow the server's first TLS bytes.
+    if (pendingRead_) {
+        throw FtpConnectionError("Der Server hat nach AUTH TLS unverschlüsselt weitergesendet.");
+    }
+    socket_.Handshake(NextDeadline());
+}
+
+void FtpControlConnection::Send(const std::string& command) {
+    if (command.find_first_of("\r\n") != std::string::npos) {
+        throw FtpError("Ungültiger Befehl mit Zeilenumbruch: " + FtpCommandForDisplay(command));
+    }
+    socket_.Write(command + "\r\n", NextDeadline());
+}
+
+std::optional<FtpReply> FtpControlConnection::TakeReply() {
+    if (auto reply = reader_.Next()) {
+        return reply;
+    }
+    if (pendingRead_) {
+        if (!pendingRead_->done) {
+            return std::nullopt;
+        }
+        const auto completion = std::move(pendingRead_);
+        const std::string_view bytes = socket_.TakeRead(*completion);
+        if (bytes.empty()) {
+            throw FtpConnectionError("Die Steuerverbindung wurde vom Server getrennt.");
+        }
+        reader_.Feed(bytes);
+        if (auto reply = reader_.Next()) {
+            return reply;
+        }
+    }
+    pendingRead_ = socket_.StartRead();
+    return std::nullopt;
+}
+
+FtpReply FtpControlConnection::ReadReply() {
+    return ReadReply(NextDeadline());
+}
+
+FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
+    std::optional<FtpReply> reply;
+    io_.WaitUntil(
+        [&] {
+            if (!reply) {
+                reply = TakeReply();
+            }
+            return reply.has_value();
+        },
+        deadline, "Antwort des Servers");
+    if (reply->code == 421) {
+        socket_.Close();
+        throw FtpConnectionError("Der Server beendet die Verbindung: " + reply->Text(), 421);
+    }
+    return *reply;
+}
+
+FtpReply FtpControlConnection::Execute(const std::string& command) {
+    Send(command);
+    FtpReply reply = ReadReply();
+    while (IsPreliminary(reply.code)) {
+        reply = ReadReply();
+    }
+    return reply;
+}
+
+}  // namespace quillav

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <asio/ip/address.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "remote/ftp_io.h"
+#include "remote/ftp_reply.h"
+#include "remote/ftp_socket.h"
+
+namespace quillav {
+
+// A command as it may appear in an error message: the arguments of PASS and ACCT (passwords,
+// also the proxy's) are replaced by "***".
+std::string FtpCommandForDisplay(const std::string& command);
+
+// The control connection: commands out, replies in. Every wait is bounded by the time-out
+// and throws FtpConnectionError when it ends, the connection breaks or a cancel comes.
+class FtpControlConnection {
+  public:
+    FtpControlConnection(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout);
+
+    // Resolves host and connects; the greeting is left for ReadReply.
+    void Open(const std::string& host, int port);
+    // After AUTH TLS was accepted.
+    void Handshake();
+
+    // Throws FtpError for a command holding a line break (remote names are outside input and
+    // must not smuggle a second command in).
+    void Send(const std::string& command);
+    // A complete reply when one has arrived, else nullopt (a read is kept going); never waits.
+    std::optional<FtpReply> TakeReply();
+    // Waits for the next reply. 421 (the server closes the session) throws FtpConnectionError.
+    FtpReply ReadReply();
+    FtpReply ReadReply(FtpDeadline deadline);
+    // Sends a command and returns its final reply (preliminary 1xx replies are skipped).
+    FtpReply Execute(const std::string& command);
+
+    bool IsOpen() const { return socket_.IsOpen(); }
+    void Close() { socket_.Close(); }
+    FtpSocket& Socket() { return socket_; }
+    const asio::ip::address& PeerAddress() const { return peer_; }
+    const asio::ip::address& LocalAddress() const { return local_; }
+    FtpDeadline NextDeadline() const { return FtpClock::now() + timeout_; }
+    std::chrono::milliseconds Timeout() const { return timeout_; }
+
+  private:
+    FtpIo& io_;
+    std::chrono::milliseconds timeout_;
+    FtpSocket socket_;
+    FtpReplyReader reader_;
+    std::shared_ptr<FtpCompletion> pendingRead_;
+    asio::ip::address peer_;
+    asio::ip::address local_;
+};
+
+}  // namespace quillav

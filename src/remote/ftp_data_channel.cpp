@@ -1,0 +1,145 @@
+#include "remote/ftp_data_channel.h"
+
+#include <openssl/ssl.h>
+
+#include "remote/ftp_errors.h"
+#include "remote/ftp_tls.h"
+
+namespace quillav {
+
+FtpDataChannel::FtpDataChannel(FtpIo& io, asio::ssl::context& tls,
+                               std::chrono::milliseconds timeout)
+    : io_(io), timeout_(timeout), socket_(io, tls, "Datenverbindung"), acceptor_(io.Context()) {}
+
+FtpDataChannel::~FtpDataChannel() {
+    // Accept and handshake handlers refer to this object: let them see their abort now.
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    if (!finished_) {
+        // A reset, not a FIN: the server must not take a broken-off upload for a whole file.
+        socket_.Tcp().set_option(asio::socket_base::linger(true, 0), ignored);
+    }
+    socket_.Close();
+    io_.RunReady();
+}
+
+void FtpDataChannel::Connect(const asio::ip::tcp::endpoint& server) {
+    socket_.Connect({server}, NextDeadline());
+}
+
+asio::ip::tcp::endpoint FtpDataChannel::Listen(const asio::ip::address& localAddress,
+                                               const asio::ip::address& allowedPeer) {
+    const asio::ip::tcp::endpoint any(localAddress, 0);
+    std::error_code error;
+    acceptor_.open(any.protocol(), error);
+    if (!error) {
+        acceptor_.bind(any, error);
+    }
+    if (!error) {
+        acceptor_.listen(1, error);
+    }
+    if (error) {
+        throw FtpConnectionError("Die Datenverbindung kann nicht angeboten werden: " +
+                                 error.message());
+    }
+    allowedPeer_ = allowedPeer;
+    return acceptor_.local_endpoint();
+}
+
+void FtpDataChannel::StartOpening(FtpSocket* control) {
+    control_ = control;
+    if (acceptor_.is_open()) {
+        StartAccept();
+    } else if (control_ != nullptr) {
+        StartHandshake();
+    } else {
+        ready_ = true;
+    }
+}
+
+void FtpDataChannel::StartAccept() {
+    accepting_ = std::make_shared<FtpCompletion>();
+    acceptor_.async_accept(socket_.Tcp(),
+                           [this, completion = accepting_](const std::error_code& error) {
+                               if (!completion->done) {
+                                   OnAccepted(error);
+                               }
+                           });
+}
+
+void FtpDataChannel::OnAccepted(const std::error_code& error) {
+    if (error) {
+        accepting_->error = error;
+        accepting_->done = true;
+        return;
+    }
+    std::error_code peerError;
+    const auto peer = socket_.Tcp().remote_endpoint(peerError).address();
+    if (peerError || peer != allowedPeer_) {
+        // Someone other than the server: refuse and wait on for the server.
+        socket_.Close();
+        StartAccept();
+        return;
+    }
+    accepting_->done = true;
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    if (control_ != nullptr) {
+        StartHandshake();
+    } else {
+        ready_ = true;
+    }
+}
+
+void FtpDataChannel::StartHandshake() {
+    SSL* ssl = socket_.NativeTls();
+    if (SSL_SESSION* session = SSL_get1_session(control_->NativeTls())) {
+        SSL_set_session(ssl, session);
+        SSL_SESSION_free(session);
+    }
+    handshaking_ = socket_.StartHandshake();
+}
+
+bool FtpDataChannel::Ready() {
+    if (ready_) {
+        return true;
+    }
+    if (accepting_ && accepting_->done && accepting_->error) {
+        throw FtpConnectionError("Der Server hat keine Datenverbindung aufgebaut: " +
+                                 accepting_->error.message());
+    }
+    if (!handshaking_ || !handshaking_->done) {
+        return false;
+    }
+    socket_.CheckHandshake(*handshaking_);
+    if (PeerCertificateFingerprint(socket_.NativeTls()) !=
+        PeerCertificateFingerprint(control_->NativeTls())) {
+        throw FtpConnectionError(
+            "Die Datenverbindung zeigt ein anderes Zertifikat als die Steuerverbindung.");
+    }
+    ready_ = true;
+    return true;
+}
+
+std::string_view FtpDataChannel::Read() {
+    return socket_.ReadSome(NextDeadline());
+}
+
+void FtpDataChannel::Write(std::string_view bytes) {
+    socket_.Write(bytes, NextDeadline());
+}
+
+void FtpDataChannel::FinishReceiving() {
+    // The server's close_notify is in; ours keeps the shared TLS session resumable.
+    socket_.EndSending(NextDeadline());
+    socket_.Close();
+    finished_ = true;
+}
+
+void FtpDataChannel::FinishSending() {
+    socket_.EndSending(NextDeadline());
+    socket_.Close();
+    finished_ = true;
+}
+
+}  // namespace quillav

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "remote/ftp_io.h"
+#include "remote/ftp_socket.h"
+
+namespace quillav {
+
+// One data connection, passive (we connect) or active (the server connects to us), clear or
+// under TLS. Under TLS the handshake resumes the control connection's session (some servers
+// insist on that) and must show the control connection's certificate.
+class FtpDataChannel {
+  public:
+    FtpDataChannel(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout);
+    ~FtpDataChannel();
+    FtpDataChannel(const FtpDataChannel&) = delete;
+    FtpDataChannel& operator=(const FtpDataChannel&) = delete;
+
+    // Passive mode: connects before the transfer command.
+    void Connect(const asio::ip::tcp::endpoint& server);
+    // Active mode: listens on localAddress and returns the address to announce with PORT or
+    // EPRT. Only a connection from allowedPeer (the server) is taken.
+    asio::ip::tcp::endpoint Listen(const asio::ip::address& localAddress,
+                                   const asio::ip::address& allowedPeer);
+
+    // After the transfer command was sent: accepts the server's connection (active mode) and
+    // runs the TLS handshake when control is given (its session to resume, its certificate
+    // to expect). Does not wait; Ready() tells when the channel can carry data.
+    void StartOpening(FtpSocket* control);
+    // Throws FtpConnectionError when opening failed.
+    bool Ready();
+
+    // The next bytes; empty when the server ended the transfer cleanly.
+    std::string_view Read();
+    void Write(std::string_view bytes);
+    // After the last Read: answers the server's close_notify and closes.
+    void FinishReceiving();
+    // After the last Write: close_notify and FIN, so the server sees the file complete.
+    void FinishSending();
+
+  private:
+    void StartAccept();
+    void OnAccepted(const std::error_code& error);
+    void StartHandshake();
+    FtpDeadline NextDeadline() const { return FtpClock::now() + timeout_; }
+
+    FtpIo& io_;
+    std::chrono::milliseconds timeout_;
+    FtpSocket socket_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::ip::address allowedPeer_;
+    FtpSocket* control_ = nullptr;
+    std::shared_ptr<FtpCompletion> accepting_;
+    std::shared_ptr<FtpCompletion> handshaking_;
+    bool ready_ = false;
+    bool finished_ = false;  // ended in order by FinishReceiving or FinishSending
+};
+
+}  // namespace quillav

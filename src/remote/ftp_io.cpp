@@ -1,0 +1,53 @@
+#include "remote/ftp_io.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "remote/ftp_errors.h"
+
+namespace quillav {
+
+FtpIo::FtpIo(std::function<void()> processMessages)
+    : processMessages_(std::move(processMessages)) {}
+
+void FtpIo::WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
+                      const std::string& what) {
+    for (;;) {
+        if (cancelled_) {
+            throw FtpConnectionError("Die FTP-Verbindung wurde abgebrochen.");
+        }
+        if (done()) {
+            return;
+        }
+        const auto now = FtpClock::now();
+        if (now >= deadline) {
+            throw FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (" + what + ").");
+        }
+        const auto sliceEnd = std::min(deadline, now + kSlice);
+        if (context_.stopped()) {
+            context_.restart();
+        }
+        // One slice: run handlers until the awaited operation is done or the slice is over.
+        while (!done() && FtpClock::now() < sliceEnd) {
+            if (context_.run_one_until(sliceEnd) == 0 && context_.stopped()) {
+                // Nothing left to run: only a cancel from the window can end this wait.
+                std::this_thread::sleep_until(sliceEnd);
+                break;
+            }
+        }
+        LetMessagesThrough();
+    }
+}
+
+void FtpIo::RunReady() {
+    context_.restart();
+    context_.poll();
+}
+
+void FtpIo::LetMessagesThrough() {
+    if (processMessages_) {
+        processMessages_();
+    }
+}
+
+}  // namespace quillav

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <asio/ssl/context.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quillav {
+
+class CertificateTrust;
+
+// A TLS client context: TLS 1.2 or newer whatever method index is stored (the older protocols
+// are broken), the system's trust store, and the client certificate with its key from one PEM
+// file when that file exists.
+std::unique_ptr<asio::ssl::context> MakeFtpTlsContext(
+    const std::filesystem::path& clientCertificate);
+
+// Before a handshake: the name (or IP address) the certificate has to carry, and SNI.
+void PrepareFtpTlsPeerCheck(SSL* ssl, const std::string& host);
+
+// SHA-256 of the peer's certificate as uppercase hex pairs joined by ":"; "" without one.
+std::string PeerCertificateFingerprint(SSL* ssl);
+
+// After the control connection's handshake: passes when the certificate verified against the
+// system's trust store and the host name, or when the user trusted exactly this certificate
+// for server ("host:port"); otherwise throws FtpCertificateError.
+void CheckFtpServerCertificate(SSL* ssl, const std::string& server, CertificateTrust& trust);
+
+}  // namespace quillav
