@@ -78,7 +78,15 @@ ensure_user() {
   (
     flock 9
     if ! id -u "$FTP_USER" >/dev/null 2>&1; then
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$FTP_USER"
+      useradd --system --no-create-home --home-dir "$QUILLAV_FTP_PREFIX/home" \
+        --shell /usr/sbin/nologin "$FTP_USER"
+    fi
+    # vsftpd changes into the user's home before its local_root and refuses the log-in when
+    # that fails, so the home must exist, whoever created the user
+    local home
+    home=$(getent passwd "$FTP_USER" | cut -d: -f6)
+    if [ -n "$home" ] && [ ! -d "$home" ]; then
+      mkdir -p "$home" && chmod 755 "$home"
     fi
     # SHA-512 crypt: far quicker to check per login than the yescrypt default of Debian 12
     echo "$FTP_USER:$FTP_PASS" | chpasswd -c SHA512
