@@ -9,8 +9,6 @@ bool Reconnect(SyncJob& job) {
     if (job.Cancelled()) {
         return false;
     }
-    // whatever broke, the next commands get a fresh connection and no stale reply
-    job.session.DropConnection();
     if (job.session.ConnectWithRetry()) {
         return true;
     }

@@ -12,6 +12,7 @@
 #include "sync/reconnect.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
+#include "sync/temporary_name.h"
 #include "sync/transfer_target.h"
 
 namespace quillav {
@@ -58,8 +59,10 @@ void DecideCopy(SyncJob& job, TransferTarget& target, FileTransfer& file) {
         SameModTime(LocalModTimeOrNone(file.source), file.remoteTime)) {
         file.copy = false;
     }
-    if (file.copy && !PrepareTemporary(job, target, file)) {
-        file.copy = false;
+    if (file.copy) {
+        // the run handles that name itself; it is never surplus
+        job.remoteFiles.Remove(TemporaryNameOf(file.target));
+        file.copy = PrepareTemporary(job, target, file);
     }
 }
 

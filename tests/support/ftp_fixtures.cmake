@@ -3,8 +3,9 @@
 #
 #   quillav_require_ftp_servers(<test-target> SERVERS <server>...)
 #
-# <server> is vsftpd, pure-ftpd, proftpd or pyftpdlib. For each server kind, once for the whole
-# build, it adds the tests ftp_fixture_start_<server> (FIXTURES_SETUP ftp_<server>) and
+# <server> is vsftpd, pure-ftpd, proftpd, pyftpdlib or pyftpdlib-nomdtm (pyftpdlib without
+# MDTM: a server that gives no file times). For each server kind, once for the whole build, it
+# adds the tests ftp_fixture_start_<server> (FIXTURES_SETUP ftp_<server>) and
 # ftp_fixture_stop_<server> (FIXTURES_CLEANUP ftp_<server>). The server listens on a fixed port
 # with explicit TLS and serves an emptied folder. Every test of <test-target> requires those
 # fixtures and gets in its environment (read by tests/support/ftp_test_server.h):
@@ -19,13 +20,16 @@
 # of that list.) quillav_add_test(... FTP_SERVERS <server>...) calls it.
 
 set(QUILLAV_FTP_PORT_BASE 22200 CACHE STRING
-    "Control ports of the FTP test servers: base + 10 (vsftpd), + 20, + 30, + 40 (pyftpdlib)")
+    "Control ports of the FTP test servers: base + 10 (vsftpd), + 20, + 30, + 40 (pyftpdlib), + 50")
 set(QUILLAV_FTP_PASV_BASE 31000 CACHE STRING
     "Passive port ranges of the FTP test servers: 50 ports from base, base + 100, ...")
 set(QUILLAV_FTP_PREFIX /opt/quillav-ftp-fixtures CACHE PATH
     "Where scripts/ftp-fixtures/install.sh unpacked the FTP servers")
 
-set(_QUILLAV_FTP_SERVERS vsftpd pure-ftpd proftpd pyftpdlib)
+set(_QUILLAV_FTP_SERVERS vsftpd pure-ftpd proftpd pyftpdlib pyftpdlib-nomdtm)
+# A variant runs another server's scripts with fault flags of its own.
+set(_QUILLAV_FTP_SCRIPT_pyftpdlib-nomdtm pyftpdlib)
+set(_QUILLAV_FTP_ARGS_pyftpdlib-nomdtm "PYFTPDLIB_ARGS=--disable MDTM")
 cmake_path(SET _QUILLAV_FTP_SCRIPTS NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../scripts/ftp-fixtures")
 set(_QUILLAV_FTP_USER ftptest)
 set(_QUILLAV_FTP_PASS ftptest-pw)
@@ -65,13 +69,18 @@ function(_quillav_add_ftp_fixture server)
         FTP_USER=${_QUILLAV_FTP_USER}
         FTP_PASS=${_QUILLAV_FTP_PASS}
         FTP_TLS=explicit
-        FTP_DATA_RESET=1)
+        FTP_DATA_RESET=1
+        ${_QUILLAV_FTP_ARGS_${server}})
+    set(scripts ${server})
+    if(DEFINED _QUILLAV_FTP_SCRIPT_${server})
+        set(scripts ${_QUILLAV_FTP_SCRIPT_${server}})
+    endif()
     add_test(NAME ftp_fixture_start_${server}
-        COMMAND bash ${_QUILLAV_FTP_SCRIPTS}/${server}/start.sh)
+        COMMAND bash ${_QUILLAV_FTP_SCRIPTS}/${scripts}/start.sh)
     set_tests_properties(ftp_fixture_start_${server} PROPERTIES
         FIXTURES_SETUP ftp_${server} ENVIRONMENT "${environment}" LABELS ftp TIMEOUT 60)
     add_test(NAME ftp_fixture_stop_${server}
-        COMMAND bash ${_QUILLAV_FTP_SCRIPTS}/${server}/stop.sh)
+        COMMAND bash ${_QUILLAV_FTP_SCRIPTS}/${scripts}/stop.sh)
     set_tests_properties(ftp_fixture_stop_${server} PROPERTIES
         FIXTURES_CLEANUP ftp_${server} ENVIRONMENT "${environment}" LABELS ftp TIMEOUT 60)
 endfunction()
