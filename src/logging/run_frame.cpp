@@ -295,19 +295,48 @@ void RunFrame::HandWindowBack() {
     context_.view.EndRunDisplay();
 }
 
-void RunInFrame(RunContext& context, TaskKind kind, const std::string& taskName,
-                const std::function<void(RunFrame&)>& work) {
+namespace {
+
+RunOutcome OutcomeOf(const RunFrame& frame, const RunState& state, bool unexpectedError) {
+    if (state.ExecutionCancelled) {
+        return RunOutcome::Cancelled;
+    }
+    if (unexpectedError) {
+        return RunOutcome::UnexpectedError;
+    }
+    if (frame.LoginFailed()) {
+        return RunOutcome::LoginFailed;
+    }
+    if (frame.Aborted()) {
+        return RunOutcome::Aborted;
+    }
+    if (state.ErrorsOccured || !state.ErrorFiles.empty()) {
+        return RunOutcome::CompletedWithErrors;
+    }
+    return RunOutcome::Success;
+}
+
+}  // namespace
+
+RunOutcome RunInFrame(RunContext& context, TaskKind kind, const std::string& taskName,
+                      const std::function<void(RunFrame&)>& work) {
     RunFrame frame(context, kind, taskName);
     frame.Begin();
+    bool unexpectedError = false;
     try {
         work(frame);
         frame.Close();
     } catch (const std::exception& error) {
+        unexpectedError = true;
         frame.CloseOnUnexpectedError(error.what());
     } catch (...) {
+        unexpectedError = true;
         frame.CloseOnUnexpectedError("Unbekannter Fehler");
     }
+    // Taken before Finish, which empties the run's lists.
+    const RunOutcome outcome = OutcomeOf(frame, context.state, unexpectedError);
     frame.Finish();
+    return outcome;
 }
 
 }  // namespace quillav

@@ -110,10 +110,20 @@ class RunFrame {
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
 };
 
+// How a run ended, for callers that report it further (the command line's exit code).
+enum class RunOutcome {
+    Success,
+    CompletedWithErrors,  // ran to its end, but some file or folder failed
+    Cancelled,
+    LoginFailed,
+    Aborted,
+    UnexpectedError,
+};
+
 // Runs `work` inside the frame: Begin, then `work` guarded so that an error escaping it ends
 // the run through the unexpected-error path (nothing of it reaches the caller), then Close
 // and Finish.
-void RunInFrame(RunContext& context, TaskKind kind, const std::string& taskName,
-                const std::function<void(RunFrame&)>& work);
+RunOutcome RunInFrame(RunContext& context, TaskKind kind, const std::string& taskName,
+                      const std::function<void(RunFrame&)>& work);
 
 }  // namespace quillav

@@ -116,12 +116,12 @@ class RunFrameTest : public ::testing::Test {
     }
 
     // One run whose work starts at kStart and ends at kEnd.
-    void Run(TaskKind kind, const std::string& name,
-             const std::function<void(RunFrame&)>& work = {}) {
+    RunOutcome Run(TaskKind kind, const std::string& name,
+                   const std::function<void(RunFrame&)>& work = {}) {
         clock_.Set(kStart);
         RunContext context{settings_, state_,   view_,    clock_,
                            german_,   options_, folders_, eventLog_};
-        RunInFrame(context, kind, name, [&](RunFrame& frame) {
+        return RunInFrame(context, kind, name, [&](RunFrame& frame) {
             clock_.Set(kEnd);
             if (work) {
                 work(frame);
@@ -435,6 +435,27 @@ TEST_F(RunFrameTest, WithSaveReportsEachTaskAndMinuteHasItsReport) {
     EXPECT_EQ(Report("Webseite 13-12-2026 14-07.txt"),
               ReportText(Header("Webseite", "Backup") + std::vector<std::string>{""} + kTimes +
                          std::vector<std::string>{""}));
+}
+
+TEST_F(RunFrameTest, TellsTheCallerHowTheRunEnded) {
+    const std::pair<std::function<void(RunFrame&)>, RunOutcome> cases[] = {
+        {[](RunFrame&) {}, RunOutcome::Success},
+        {[&](RunFrame&) { state_.ErrorFiles.push_back("Nicht gesichert:   /a"); },
+         RunOutcome::CompletedWithErrors},
+        {[&](RunFrame&) { state_.ErrorsOccured = true; }, RunOutcome::CompletedWithErrors},
+        {[](RunFrame& frame) { frame.SetLoginFailed(); }, RunOutcome::LoginFailed},
+        {[](RunFrame& frame) { frame.SetAborted("weg"); }, RunOutcome::Aborted},
+        {[](RunFrame&) { throw std::runtime_error("kaputt"); }, RunOutcome::UnexpectedError},
+        {[&](RunFrame& frame) {
+             frame.SetLoginFailed();
+             state_.ExecutionCancelled = true;
+         },
+         RunOutcome::Cancelled},
+    };
+    for (const auto& [work, outcome] : cases) {
+        EXPECT_EQ(Run(TaskKind::Sync, "Web", work), outcome);
+        EXPECT_TRUE(state_.ErrorFiles.empty());  // the frame empties the lists afterwards
+    }
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "cli/terminal_run_view.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace quillav::cli {
+namespace {
+
+volatile sig_atomic_t interrupted = 0;
+constexpr std::uint32_t kRedrawMs = 100;
+constexpr std::size_t kMaxActualWidth = 60;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+// Keeps the end of a long text, where the file name is.
+std::string Shorten(const std::string& text, std::size_t width) {
+    if (text.size() <= width) {
+        return text;
+    }
+    std::size_t start = text.size() - (width - 3);
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        ++start;  // never cut a UTF-8 character in two
+    }
+    return "..." + text.substr(start);
+}
+
+}  // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking call returns and the run looks at the flag
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool InterruptRequested() {
+    return interrupted != 0;
+}
+
+TerminalRunView::TerminalRunView(std::ostream& out, bool interactive, const Clock& clock)
+    : out_(out), interactive_(interactive), clock_(clock) {}
+
+void TerminalRunView::ProcessMessages() {
+    if (InterruptRequested() && !cancelled_) {
+        cancelled_ = true;
+        ClearLine();
+        out_ << "Abbruch angefordert...\n" << std::flush;
+        if (cancel_) {
+            cancel_();
+        }
+    }
+    Redraw(false);
+}
+
+void TerminalRunView::SetActualText(const std::string& text) {
+    actual_ = text;
+}
+void TerminalRunView::SetActualSpeed(const std::string& text) {
+    speed_ = text;
+}
+void TerminalRunView::SetActualProgress(int percent) {
+    actualPercent_ = percent;
+}
+void TerminalRunView::SetTotalProgress(int percent) {
+    totalPercent_ = percent;
+}
+
+void TerminalRunView::BeginRunDisplay(const std::string& title) {
+    out_ << title << "\n" << std::flush;
+}
+
+void TerminalRunView::EndRunDisplay() {
+    Redraw(true);
+    ClearLine();
+}
+
+void TerminalRunView::SetTrayHint(const std::string& text) {
+    task_ = text;
+}
+
+void TerminalRunView::OpenReport(const std::filesystem::path& file) {
+    ClearLine();
+    out_ << "Bericht: " << file.string() << "\n" << std::flush;
+}
+
+void TerminalRunView::ShowRunError(const std::string& text) {
+    ClearLine();
+    out_ << text << "\n" << std::flush;
+}
+
+void TerminalRunView::Redraw(bool force) {
+    if (!interactive_) {
+        return;
+    }
+    const std::uint32_t now = clock_.TickCount();
+    if (!force && lineShown_ && now - lastDraw_ < kRedrawMs) {
+        return;
+    }
+    lastDraw_ = now;
+    out_ << "\r\x1b[K" << task_ << " | " << Shorten(actual_, kMaxActualWidth) << " | "
+         << actualPercent_ << "%";
+    if (!speed_.empty()) {
+        out_ << " | " << speed_;
+    }
+    out_ << std::flush;
+    lineShown_ = true;
+}
+
+void TerminalRunView::ClearLine() {
+    if (interactive_ && lineShown_) {
+        out_ << "\r\x1b[K" << std::flush;
+        lineShown_ = false;
+    }
+}
+
+}  // namespace quillav::cli
