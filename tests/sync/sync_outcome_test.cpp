@@ -44,6 +44,25 @@ TEST_P(OutcomeTest, AMissingLocalRootOfADownloadIsCreatedWithItsParents) {
     EXPECT_EQ(ReadText(localRoot_ + "p/q/a.txt"), "a");
 }
 
+// A required value that is missing ends the run through the frame's unexpected-error path,
+// after the log-in, whose connection is dropped all the same.
+TEST_P(OutcomeTest, AMissingDirectionEndsTheRunAsAnUnexpectedError) {
+    SyncTask task = rig_->Task(localRoot_, remoteRoot_, true);
+    TaskStore(rig_->settings).WriteTask(task);
+    rig_->settings.OpenKey(TaskStore::TaskKeyPath(TaskKind::Sync, task.name))
+        ->DeleteValue("LocalToFTP");
+
+    RunSyncTask(rig_->context, rig_->session, task.name);
+
+    const Lines report = Report();
+    ASSERT_GE(report.size(), 8u);
+    EXPECT_EQ(report[7],
+              "Abbruch:           Unbehandelte Ausnahme (Der Wert \"LocalToFTP\" im "
+              "Schlüssel \"" +
+                  TaskStore::TaskKeyPath(TaskKind::Sync, task.name) + "\" fehlt.)");
+    EXPECT_FALSE(rig_->session.Client().Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OutcomeTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const auto& paramInfo) { return std::string(paramInfo.param); });
 
