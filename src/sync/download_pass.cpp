@@ -6,15 +6,12 @@
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
-#include "shell/run_view.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
-#include "sync/file_times.h"
 #include "sync/local_case.h"
 #include "sync/reconnect.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
-#include "sync/temporary_name.h"
 #include "sync/transfer_target.h"
 
 namespace quillav {
@@ -47,50 +44,25 @@ void ReadRemoteTime(SyncJob& job, FileTransfer& file) {
     file.remoteTime = time.value_or(0);
 }
 
-void DecideCopy(SyncJob& job, TransferTarget& target, FileTransfer& file) {
-    if (!target.HoldsFile(file.target)) {
-        return;  // nothing to replace: straight to the final name
-    }
-    if (file.remoteTime > 0 && job.settings.skipEqualDates &&
-        SameModTime(LocalModTimeOrNone(file.target), file.remoteTime)) {
-        file.copy = false;
-    }
-    if (file.copy) {
-        // the run handles that name itself; it is never surplus
-        job.localFiles.erase(TemporaryNameOf(file.target));
-        file.copy = PrepareTemporary(job, target, file);
-    }
-}
-
 void ReadExpectedSize(SyncJob& job, const FileTransfer& file) {
     FtpClient& client = job.session.Client();
     job.state.FTPSize =
         CallWithReconnect(job, [&] { return client.Size(file.source); }).value_or(-1);
     if (!job.loginFailed && job.state.FTPSize == -1) {
-        ReportError(job.state,
-                    "Dateigröße von " + Quoted(file.source) + " konnte nicht ermittelt werden");
+        ReportError(job.state, SizeUnknownText(file.source));
     }
-}
-
-void TransferAndComplete(SyncJob& job, TransferTarget& target, FileTransfer& file) {
-    job.view.SetActualText(file.source + " wird heruntergeladen...");
-    job.LetMessagesThrough();
-    file.failed = !TransferWithRetry(job, target, file) ||
-                  (file.temporary && !CompleteReplace(job, target, file));
 }
 
 void CheckDownloaded(SyncJob& job, const FileTransfer& file) {
     if (job.state.FTPSize >= 0 && GetLocalFileSize(file.target) != job.state.FTPSize) {
-        ReportError(job.state, "Dateigrößen von " + Quoted(file.source) + " und " +
-                                   Quoted(file.target) + " nach Download nicht identisch");
+        ReportError(job.state, SizesDifferText(file.source, file.target, "Download"));
     }
     try {
         if (file.remoteTime > 0) {
             SetLocalFileModTime(file.target, file.remoteTime);
         }
     } catch (const std::exception&) {
-        ReportError(job.state,
-                    "Dateidatum von " + Quoted(file.target) + " konnte nicht gesetzt werden");
+        ReportError(job.state, TimeNotSetText(file.target));
     }
 }
 
@@ -116,15 +88,15 @@ void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remot
     if (job.Cancelled()) {
         return;
     }
-    DecideCopy(job, target, file);
-    if (!file.copy) {
+    // only an existing copy needs the temporary name
+    if (target.HoldsFile(file.target) && !DecideReplace(job, target, file, file.target)) {
         return;
     }
     ReadExpectedSize(job, file);
     if (job.loginFailed) {
         return;
     }
-    TransferAndComplete(job, target, file);
+    file.failed = !TransferAndReplace(job, target, file);
     if (job.loginFailed) {
         return;
     }

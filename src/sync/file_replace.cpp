@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "shell/run_state.h"
+#include "shell/run_view.h"
+#include "sync/file_times.h"
 #include "sync/reconnect.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
@@ -30,8 +32,8 @@ bool TryTransfer(TransferTarget& target, const FileTransfer& file) {
     }
 }
 
-}  // namespace
-
+// Sends the transfer to the temporary name and deletes a temporary file an earlier run left
+// there; false when that file cannot be deleted.
 bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file) {
     file.destination = TemporaryNameOf(file.target);
     file.temporary = true;
@@ -43,6 +45,7 @@ bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file) 
     return true;
 }
 
+// On failure reconnects and tries once more, cleaning up partial copies.
 bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file) {
     if (TryTransfer(target, file)) {
         return true;
@@ -67,6 +70,8 @@ bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file)
     return false;
 }
 
+// The temporary file takes the final name; when it cannot, it stays (the only complete copy of
+// the new content) and so does the old final file.
 bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& file) {
     if (!target.ReplaceFile(file.destination, file.target)) {
         ReportError(job.state, RenameFailedText(file.target));
@@ -76,6 +81,25 @@ bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& f
         ReportError(job.state, TemporaryNotDeletedText(file.target));
     }
     return true;
+}
+
+}  // namespace
+
+bool DecideReplace(SyncJob& job, TransferTarget& target, FileTransfer& file,
+                   const std::string& localFile) {
+    if (file.remoteTime > 0 && job.settings.skipEqualDates &&
+        SameModTime(LocalModTimeOrNone(localFile), file.remoteTime)) {
+        return false;
+    }
+    job.ForgetTargetFile(TemporaryNameOf(file.target));  // never surplus: the run handles it
+    return PrepareTemporary(job, target, file);
+}
+
+bool TransferAndReplace(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+    job.view.SetActualText(target.ProgressText(file.source));
+    job.LetMessagesThrough();
+    return TransferWithRetry(job, target, file) &&
+           (!file.temporary || CompleteReplace(job, target, file));
 }
 
 }  // namespace quillav

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quillav {
 
 struct FileTransfer;
@@ -9,16 +11,16 @@ class TransferTarget;
 // The steps by which both file passes replace a target file without ever losing the only
 // copy. Each adds its own report lines.
 
-// Sends the transfer to the temporary name and deletes a temporary file an earlier run left
-// there. False (with "Nicht gesichert:") when that file cannot be deleted.
-bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file);
+// For a target that exists: false when it is to stay as it is (the task skips equal times and
+// `localFile`, the local side of the pair, has the remote time), or when a temporary file of
+// an earlier run cannot be deleted ("Nicht gesichert:"). Otherwise the transfer is sent to
+// the temporary name.
+bool DecideReplace(SyncJob& job, TransferTarget& target, FileTransfer& file,
+                   const std::string& localFile);
 
-// Transfers the file; on failure reconnects and tries once more, cleaning up partial copies.
-// False when the file did not arrive (job.loginFailed tells when the pass has to end).
-bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file);
-
-// Gives the temporary file the final name. False when that failed; the temporary file then
-// stays, and so does the old final file.
-bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& file);
+// Transfers the file and, when it went to the temporary name, gives it the final name. False
+// when the file did not arrive whole under the final name (job.loginFailed tells when the pass
+// has to end).
+bool TransferAndReplace(SyncJob& job, TransferTarget& target, FileTransfer& file);
 
 }  // namespace quillav

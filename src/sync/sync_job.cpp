@@ -16,6 +16,14 @@ SyncJob::SyncJob(RunState& runState, RunView& runView, FtpSession& ftpSession, s
       settings(std::move(taskSettings)),
       filters(std::move(filterLists)) {}
 
+void SyncJob::ForgetTargetFile(const std::string& path) {
+    if (settings.upload) {
+        remoteFiles.Remove(path);
+    } else {
+        localFiles.erase(path);
+    }
+}
+
 bool SyncJob::Cancelled() const {
     return state.ExecutionCancelled;
 }

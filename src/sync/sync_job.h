@@ -48,6 +48,9 @@ struct SyncJob {
 
     bool loginFailed = false;
 
+    // Takes a file off the target side's list: the run has dealt with it.
+    void ForgetTargetFile(const std::string& path);
+
     bool Cancelled() const;
     // Lets the window's messages through once (where a cancel click arrives).
     void LetMessagesThrough();

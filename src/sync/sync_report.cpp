@@ -48,4 +48,18 @@ std::string TemporaryNotDeletedText(const std::string& finalPath) {
            " konnte nicht gelöscht werden";
 }
 
+std::string SizeUnknownText(const std::string& path) {
+    return "Dateigröße von " + Quoted(path) + " konnte nicht ermittelt werden";
+}
+
+std::string TimeNotSetText(const std::string& path) {
+    return "Dateidatum von " + Quoted(path) + " konnte nicht gesetzt werden";
+}
+
+std::string SizesDifferText(const std::string& first, const std::string& second,
+                            const std::string& direction) {
+    return "Dateigrößen von " + Quoted(first) + " und " + Quoted(second) + " nach " + direction +
+           " nicht identisch";
+}
+
 }  // namespace quillav

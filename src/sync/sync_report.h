@@ -20,5 +20,10 @@ std::string Quoted(const std::string& path);
 std::string FileNotDeletedText(const std::string& path);
 std::string RenameFailedText(const std::string& finalPath);
 std::string TemporaryNotDeletedText(const std::string& finalPath);
+std::string SizeUnknownText(const std::string& path);
+std::string TimeNotSetText(const std::string& path);
+// `first` and `second` in the order the report names them; `direction` "Upload" or "Download".
+std::string SizesDifferText(const std::string& first, const std::string& second,
+                            const std::string& direction);
 
 }  // namespace quillav

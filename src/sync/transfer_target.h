@@ -15,7 +15,6 @@ struct FileTransfer {
     std::string source;
     std::string target;
     std::string destination;
-    bool copy = true;
     bool failed = false;
     bool temporary = false;
     DateTime remoteTime = 0;
@@ -37,6 +36,8 @@ class TransferTarget {
     virtual void Transfer(const FileTransfer& file) = 0;
     // A partial copy on the server can only be cleaned up once connected again.
     virtual bool NeedsConnection() const = 0;
+    // What the window shows while the file moves.
+    virtual std::string ProgressText(const std::string& source) const = 0;
     // The "Fehler:" text of a transfer that failed twice.
     virtual std::string TransferFailedText(const std::string& source) const = 0;
 };

@@ -47,6 +47,9 @@ class RemoteTarget final : public TransferTarget {
 
     void Transfer(const FileTransfer& file) override { client_.Put(file.source, file.destination); }
     bool NeedsConnection() const override { return true; }
+    std::string ProgressText(const std::string& source) const override {
+        return source + " wird hochgeladen...";
+    }
     std::string TransferFailedText(const std::string& source) const override {
         return "Datei " + Quoted(source) + " konnte nicht hochgeladen werden";
     }
@@ -86,6 +89,9 @@ class LocalTarget final : public TransferTarget {
 
     void Transfer(const FileTransfer& file) override { client_.Get(file.source, file.destination); }
     bool NeedsConnection() const override { return false; }
+    std::string ProgressText(const std::string& source) const override {
+        return source + " wird heruntergeladen...";
+    }
     std::string TransferFailedText(const std::string& source) const override {
         return "Datei " + Quoted(source) + " konnte nicht heruntergeladen werden";
     }

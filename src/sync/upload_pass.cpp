@@ -5,14 +5,11 @@
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
-#include "shell/run_view.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
-#include "sync/file_times.h"
 #include "sync/reconnect.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
-#include "sync/temporary_name.h"
 #include "sync/transfer_target.h"
 
 namespace quillav {
@@ -36,11 +33,9 @@ void CheckUploadedSize(SyncJob& job, const FileTransfer& file) {
         return;
     }
     if (job.state.FTPSize == -1) {
-        ReportError(job.state,
-                    "Dateigröße von " + Quoted(file.target) + " konnte nicht ermittelt werden");
+        ReportError(job.state, SizeUnknownText(file.target));
     } else if (job.state.FTPSize != GetLocalFileSize(file.source)) {
-        ReportError(job.state, "Dateigrößen von " + Quoted(file.source) + " und " +
-                                   Quoted(file.target) + " nach Upload nicht identisch");
+        ReportError(job.state, SizesDifferText(file.source, file.target, "Upload"));
     }
 }
 
@@ -48,29 +43,8 @@ void GiveRemoteTime(SyncJob& job, const FileTransfer& file) {
     try {
         job.session.Client().SetModTime(file.target, GetLocalFileModTime(file.source));
     } catch (const std::exception&) {
-        ReportError(job.state,
-                    "Dateidatum von " + Quoted(file.target) + " konnte nicht gesetzt werden");
+        ReportError(job.state, TimeNotSetText(file.target));
     }
-}
-
-// Decides whether the file has to go, and prepares the temporary name when it does.
-void DecideCopy(SyncJob& job, TransferTarget& target, FileTransfer& file) {
-    if (file.remoteTime > 0 && job.settings.skipEqualDates &&
-        SameModTime(LocalModTimeOrNone(file.source), file.remoteTime)) {
-        file.copy = false;
-    }
-    if (file.copy) {
-        // the run handles that name itself; it is never surplus
-        job.remoteFiles.Remove(TemporaryNameOf(file.target));
-        file.copy = PrepareTemporary(job, target, file);
-    }
-}
-
-void TransferAndComplete(SyncJob& job, TransferTarget& target, FileTransfer& file) {
-    job.state.FTPSize = GetLocalFileSize(file.source);
-    job.view.SetActualText(file.source + " wird hochgeladen...");
-    job.LetMessagesThrough();
-    file.failed = !TransferWithRetry(job, target, file) || !CompleteReplace(job, target, file);
 }
 
 void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPath) {
@@ -84,11 +58,12 @@ void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPa
     if (job.Cancelled()) {
         return;
     }
-    DecideCopy(job, target, file);
-    if (!file.copy) {
+    // an upload always goes through the temporary name
+    if (!DecideReplace(job, target, file, file.source)) {
         return;
     }
-    TransferAndComplete(job, target, file);
+    job.state.FTPSize = GetLocalFileSize(file.source);
+    file.failed = !TransferAndReplace(job, target, file);
     if (job.loginFailed) {
         return;
     }

@@ -11,7 +11,10 @@ namespace {
 
 class OutcomeTest : public SyncServerTest {};
 
-TEST_P(OutcomeTest, AFailedLogInEndsTheRunBeforeAnythingHappens) {
+// Once is enough: each server makes a wrong password wait a few seconds.
+class LogInTest : public SyncServerTest {};
+
+TEST_P(LogInTest, AFailedLogInEndsTheRunBeforeAnythingHappens) {
     PutLocal("a.txt", "a", Moment(14, 9, 0));
     SyncTask task = rig_->Task(localRoot_, remoteRoot_, true);
     task.connection.password = "wrong";
@@ -63,6 +66,8 @@ TEST_P(OutcomeTest, AMissingDirectionEndsTheRunAsAnUnexpectedError) {
     EXPECT_FALSE(rig_->session.Client().Connected());
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, LogInTest, ::testing::Values("vsftpd"),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param); });
 INSTANTIATE_TEST_SUITE_P(Servers, OutcomeTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const auto& paramInfo) { return std::string(paramInfo.param); });
 
