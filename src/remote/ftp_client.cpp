@@ -66,7 +66,7 @@ void FtpClient::Impl::ConnectAndLogOn() {
     const bool viaProxy = settings_.proxy.type != FtpProxyType::None;
     const std::string& host = viaProxy ? settings_.proxy.host : settings_.host;
     const int port = viaProxy ? settings_.proxy.port : settings_.port;
-    tls_ = MakeFtpTlsContext(settings_.tls ? settings_.clientCertificate : std::filesystem::path());
+    tls_ = MakeFtpTlsContext(settings_.tls, settings_.clientCertificate);
     control_ = std::make_unique<FtpControlConnection>(io_, *tls_, settings_.timeout);
     control_->Open(host, port);
     FtpReply greeting = control_->ReadReply();

@@ -43,22 +43,12 @@ asio::ip::tcp::endpoint FtpDataChannel::Listen(const asio::ip::address& localAdd
                                  error.message());
     }
     allowedPeer_ = allowedPeer;
+    accepting_ = std::make_shared<FtpCompletion>();
+    StartAccept();
     return acceptor_.local_endpoint();
 }
 
-void FtpDataChannel::StartOpening(FtpSocket* control) {
-    control_ = control;
-    if (acceptor_.is_open()) {
-        StartAccept();
-    } else if (control_ != nullptr) {
-        StartHandshake();
-    } else {
-        ready_ = true;
-    }
-}
-
 void FtpDataChannel::StartAccept() {
-    accepting_ = std::make_shared<FtpCompletion>();
     acceptor_.async_accept(socket_.Tcp(),
                            [this, completion = accepting_](const std::error_code& error) {
                                if (!completion->done) {
@@ -68,52 +58,52 @@ void FtpDataChannel::StartAccept() {
 }
 
 void FtpDataChannel::OnAccepted(const std::error_code& error) {
-    if (error) {
-        accepting_->error = error;
-        accepting_->done = true;
-        return;
+    if (!error) {
+        std::error_code peerError;
+        const auto peer = socket_.Tcp().remote_endpoint(peerError).address();
+        if (peerError || peer != allowedPeer_) {
+            // Someone other than the server: refuse and wait on for the server.
+            socket_.Close();
+            StartAccept();
+            return;
+        }
     }
-    std::error_code peerError;
-    const auto peer = socket_.Tcp().remote_endpoint(peerError).address();
-    if (peerError || peer != allowedPeer_) {
-        // Someone other than the server: refuse and wait on for the server.
-        socket_.Close();
-        StartAccept();
-        return;
-    }
+    accepting_->error = error;
     accepting_->done = true;
     std::error_code ignored;
     acceptor_.close(ignored);
-    if (control_ != nullptr) {
-        StartHandshake();
-    } else {
-        ready_ = true;
-    }
 }
 
-void FtpDataChannel::StartHandshake() {
-    SSL* ssl = socket_.NativeTls();
-    if (SSL_SESSION* session = SSL_get1_session(control_->NativeTls())) {
-        SSL_set_session(ssl, session);
-        SSL_SESSION_free(session);
-    }
-    handshaking_ = socket_.StartHandshake();
-}
-
-bool FtpDataChannel::Ready() {
+bool FtpDataChannel::Open(FtpSocket* control) {
     if (ready_) {
         return true;
     }
-    if (accepting_ && accepting_->done && accepting_->error) {
+    if (accepting_ && !accepting_->done) {
+        return false;
+    }
+    if (accepting_ && accepting_->error) {
         throw FtpConnectionError("Der Server hat keine Datenverbindung aufgebaut: " +
                                  accepting_->error.message());
     }
-    if (!handshaking_ || !handshaking_->done) {
+    if (control == nullptr) {
+        ready_ = true;
+        return true;
+    }
+    if (!handshaking_) {
+        // Only now: a server may drop a data connection whose ClientHello comes before it has
+        // taken the transfer command.
+        if (SSL_SESSION* session = SSL_get1_session(control->NativeTls())) {
+            SSL_set_session(socket_.NativeTls(), session);
+            SSL_SESSION_free(session);
+        }
+        handshaking_ = socket_.StartHandshake();
+    }
+    if (!handshaking_->done) {
         return false;
     }
     socket_.CheckHandshake(*handshaking_);
     if (PeerCertificateFingerprint(socket_.NativeTls()) !=
-        PeerCertificateFingerprint(control_->NativeTls())) {
+        PeerCertificateFingerprint(control->NativeTls())) {
         throw FtpConnectionError(
             "Die Datenverbindung zeigt ein anderes Zertifikat als die Steuerverbindung.");
     }

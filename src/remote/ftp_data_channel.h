@@ -23,17 +23,16 @@ class FtpDataChannel {
 
     // Passive mode: connects before the transfer command.
     void Connect(const asio::ip::tcp::endpoint& server);
-    // Active mode: listens on localAddress and returns the address to announce with PORT or
-    // EPRT. Only a connection from allowedPeer (the server) is taken.
+    // Active mode: listens on localAddress and starts accepting; returns the address to
+    // announce with PORT or EPRT. Only a connection from allowedPeer (the server) is taken.
     asio::ip::tcp::endpoint Listen(const asio::ip::address& localAddress,
                                    const asio::ip::address& allowedPeer);
 
-    // After the transfer command was sent: accepts the server's connection (active mode) and
-    // runs the TLS handshake when control is given (its session to resume, its certificate
-    // to expect). Does not wait; Ready() tells when the channel can carry data.
-    void StartOpening(FtpSocket* control);
-    // Throws FtpConnectionError when opening failed.
-    bool Ready();
+    // To be called once the server accepted the transfer command (1xx) and again until it
+    // returns true: waits for the server's connection (active mode), then, when control is
+    // given, runs the TLS handshake resuming control's session and expecting its certificate.
+    // Never waits itself. Throws FtpConnectionError when opening failed.
+    bool Open(FtpSocket* control);
 
     // The next bytes; empty when the server ended the transfer cleanly.
     std::string_view Read();
@@ -46,7 +45,6 @@ class FtpDataChannel {
   private:
     void StartAccept();
     void OnAccepted(const std::error_code& error);
-    void StartHandshake();
     FtpDeadline NextDeadline() const { return FtpClock::now() + timeout_; }
 
     FtpIo& io_;
@@ -54,8 +52,7 @@ class FtpDataChannel {
     FtpSocket socket_;
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::address allowedPeer_;
-    FtpSocket* control_ = nullptr;
-    std::shared_ptr<FtpCompletion> accepting_;
+    std::shared_ptr<FtpCompletion> accepting_;  // active mode: done once the server is in
     std::shared_ptr<FtpCompletion> handshaking_;
     bool ready_ = false;
     bool finished_ = false;  // ended in order by FinishReceiving or FinishSending

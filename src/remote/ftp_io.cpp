@@ -1,14 +1,13 @@
 #include "remote/ftp_io.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "remote/ftp_errors.h"
 
 namespace quillav {
 
 FtpIo::FtpIo(std::function<void()> processMessages)
-    : processMessages_(std::move(processMessages)) {}
+    : keepRunning_(asio::make_work_guard(context_)), processMessages_(std::move(processMessages)) {}
 
 void FtpIo::WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
                       const std::string& what) {
@@ -24,23 +23,15 @@ void FtpIo::WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
             throw FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (" + what + ").");
         }
         const auto sliceEnd = std::min(deadline, now + kSlice);
-        if (context_.stopped()) {
-            context_.restart();
-        }
         // One slice: run handlers until the awaited operation is done or the slice is over.
         while (!done() && FtpClock::now() < sliceEnd) {
-            if (context_.run_one_until(sliceEnd) == 0 && context_.stopped()) {
-                // Nothing left to run: only a cancel from the window can end this wait.
-                std::this_thread::sleep_until(sliceEnd);
-                break;
-            }
+            context_.run_one_until(sliceEnd);
         }
         LetMessagesThrough();
     }
 }
 
 void FtpIo::RunReady() {
-    context_.restart();
     context_.poll();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <chrono>
 #include <functional>
@@ -41,6 +42,8 @@ class FtpIo {
     void LetMessagesThrough();
 
     asio::io_context context_;
+    // Without work the context would stop, and a wait for nothing but a cancel would spin.
+    asio::executor_work_guard<asio::io_context::executor_type> keepRunning_;
     std::function<void()> processMessages_;
     bool cancelled_ = false;
 };

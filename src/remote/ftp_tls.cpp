@@ -37,8 +37,11 @@ bool SameFingerprint(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::unique_ptr<asio::ssl::context> MakeFtpTlsContext(
-    const std::filesystem::path& clientCertificate) {
+    bool secure, const std::filesystem::path& clientCertificate) {
     auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+    if (!secure) {
+        return context;
+    }
     SSL_CTX* native = context->native_handle();
     SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
     // Verification runs during every handshake, but its verdict is taken afterwards

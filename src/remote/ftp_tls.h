@@ -11,9 +11,10 @@ class CertificateTrust;
 
 // A TLS client context: TLS 1.2 or newer whatever method index is stored (the older protocols
 // are broken), the system's trust store, and the client certificate with its key from one PEM
-// file when that file exists.
+// file when that file exists. Without secure the context only serves clear connections and
+// loads nothing.
 std::unique_ptr<asio::ssl::context> MakeFtpTlsContext(
-    const std::filesystem::path& clientCertificate);
+    bool secure, const std::filesystem::path& clientCertificate);
 
 // Before a handshake: the name (or IP address) the certificate has to carry, and SNI.
 void PrepareFtpTlsPeerCheck(SSL* ssl, const std::string& host);

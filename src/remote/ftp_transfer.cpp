@@ -87,16 +87,16 @@ FtpClient::Impl::TransferStart FtpClient::Impl::StartTransfer(const std::string&
         AnnounceActive(*channel);
     }
     control_->Send(command);
-    // The TLS handshake only starts now: some servers drop a data connection whose
-    // ClientHello arrives before the transfer command.
-    channel->StartOpening(settings_.tls ? &control_->Socket() : nullptr);
+    // The data connection opens (TLS handshake included) only after the server's 1xx reply,
+    // as in RFC 4217's examples: earlier, some servers have not taken the command yet.
+    FtpSocket* tlsControl = settings_.tls ? &control_->Socket() : nullptr;
     std::optional<FtpReply> reply;
     io_.WaitUntil(
         [&] {
             if (!reply) {
                 reply = control_->TakeReply();
             }
-            return reply && (!IsPreliminary(reply->code) || channel->Ready());
+            return reply && (!IsPreliminary(reply->code) || channel->Open(tlsControl));
         },
         control_->NextDeadline(), "Datenverbindung");
     if (!IsPreliminary(reply->code)) {
