@@ -61,11 +61,13 @@ FtpControlConnection::FtpControlConnection(FtpIo& io, asio::ssl::context& tls,
 void FtpControlConnection::Open(const std::string& host, int port) {
     const auto endpoints = Resolve(io_, host, port, NextDeadline());
     socket_.Connect(endpoints, NextDeadline());
-    std::error_code error;
-    peer_ = socket_.Tcp().remote_endpoint(error).address();
-    local_ = socket_.Tcp().local_endpoint(error).address();
-    if (error) {
-        throw FtpConnectionError("Die Steuerverbindung ist gescheitert: " + error.message());
+    std::error_code peerError;
+    std::error_code localError;
+    peer_ = socket_.Tcp().remote_endpoint(peerError).address();
+    local_ = socket_.Tcp().local_endpoint(localError).address();
+    if (peerError || localError) {
+        throw FtpConnectionError("Die Steuerverbindung ist gescheitert: " +
+                                 (peerError ? peerError : localError).message());
     }
 }
 
@@ -85,10 +87,8 @@ void FtpControlConnection::Send(const std::string& command) {
 }
 
 std::optional<FtpReply> FtpControlConnection::TakeReply() {
-    if (auto reply = reader_.Next()) {
-        return reply;
-    }
-    if (pendingRead_) {
+    std::optional<FtpReply> reply = reader_.Next();
+    if (!reply && pendingRead_) {
         if (!pendingRead_->done) {
             return std::nullopt;
         }
@@ -98,12 +98,15 @@ std::optional<FtpReply> FtpControlConnection::TakeReply() {
             throw FtpConnectionError("Die Steuerverbindung wurde vom Server getrennt.");
         }
         reader_.Feed(bytes);
-        if (auto reply = reader_.Next()) {
-            return reply;
-        }
+        reply = reader_.Next();
     }
-    pendingRead_ = socket_.StartRead();
-    return std::nullopt;
+    if (!reply) {
+        pendingRead_ = socket_.StartRead();
+    } else if (reply->code == 421) {
+        socket_.Close();
+        throw FtpConnectionError("Der Server beendet die Verbindung: " + reply->Text(), 421);
+    }
+    return reply;
 }
 
 FtpReply FtpControlConnection::ReadReply() {
@@ -120,10 +123,6 @@ FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
             return reply.has_value();
         },
         deadline, "Antwort des Servers");
-    if (reply->code == 421) {
-        socket_.Close();
-        throw FtpConnectionError("Der Server beendet die Verbindung: " + reply->Text(), 421);
-    }
     return *reply;
 }
 

@@ -31,8 +31,9 @@ class FtpControlConnection {
     // must not smuggle a second command in).
     void Send(const std::string& command);
     // A complete reply when one has arrived, else nullopt (a read is kept going); never waits.
+    // 421 (the server closes the session) throws FtpConnectionError.
     std::optional<FtpReply> TakeReply();
-    // Waits for the next reply. 421 (the server closes the session) throws FtpConnectionError.
+    // Waits for the next reply.
     FtpReply ReadReply();
     FtpReply ReadReply(FtpDeadline deadline);
     // Sends a command and returns its final reply (preliminary 1xx replies are skipped).

@@ -38,7 +38,8 @@ void FtpSocket::Connect(const std::vector<asio::ip::tcp::endpoint>& endpoints,
     if (completion->error) {
         Fail("Verbindungsaufbau", completion->error);
     }
-    Tcp().set_option(asio::ip::tcp::no_delay(true));
+    std::error_code ignored;
+    Tcp().set_option(asio::ip::tcp::no_delay(true), ignored);  // commands go out at once
 }
 
 std::shared_ptr<FtpCompletion> FtpSocket::StartHandshake() {

@@ -259,6 +259,31 @@ TEST_P(FtpClientServers, UntrustedCertificateIsRefusedWithItsFingerprint) {
     EXPECT_TRUE(rig.client.Connected());
 }
 
+// The client certificate file is used only when it exists; one that exists must load.
+TEST_P(FtpClientServers, ClientCertificateOnlyFromAnExistingFile) {
+    TempDir dir;
+    std::ofstream(dir / "broken.pem") << "not a certificate";
+    const std::filesystem::path combined = server_->certificate.parent_path() / "combined.pem";
+    const struct {
+        std::filesystem::path file;
+        bool connects;
+    } cases[] = {{dir / "missing.pem", true}, {combined, true}, {dir / "broken.pem", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        FtpClientRig rig(*server_, true, true);
+        rig.TrustServer();
+        FtpClientSettings settings = rig.client.Settings();
+        settings.clientCertificate = c.file;
+        rig.client.Configure(settings);
+        if (c.connects) {
+            rig.client.Connect();
+            EXPECT_TRUE(rig.client.Connected());
+        } else {
+            EXPECT_THROW(rig.client.Connect(), FtpConnectionError);
+        }
+    }
+}
+
 TEST_P(FtpClientServers, RefusedLoginNamesNoPassword) {
     FtpTestServer wrong = *server_;
     wrong.password = "not-the-Pa55word";

@@ -1,5 +1,6 @@
 // The log-on dialogues, directly and through the seven kinds of FTP proxy: the dialogue builder
-// on its own, and the client speaking it to a scripted server that records what it receives.
+// on its own, and the client speaking it to a scripted server that records what it receives
+// (which also shows the LIST fallback for servers that refuse "LIST -a").
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -150,7 +152,7 @@ class ScriptedServer {
     int port_ = 0;
 };
 
-class ScriptedLogon : public ::testing::Test {
+class ScriptedSession : public ::testing::Test {
   protected:
     TempDir dir_;
     SettingsStore store_{dir_ / "settings.db"};
@@ -158,7 +160,7 @@ class ScriptedLogon : public ::testing::Test {
     FtpClient client_{trust_, {}};
 };
 
-TEST_F(ScriptedLogon, ClientSpeaksEachDialogueToTheProxy) {
+TEST_F(ScriptedSession, ClientSpeaksEachDialogueToTheProxy) {
     for (const auto& c : kDialogues) {
         SCOPED_TRACE("proxy type " + std::to_string(static_cast<int>(c.type)));
         const bool acct = c.type == FtpProxyType::UserHostFireWallId;
@@ -183,7 +185,7 @@ TEST_F(ScriptedLogon, ClientSpeaksEachDialogueToTheProxy) {
     }
 }
 
-TEST_F(ScriptedLogon, RefusedLogonNamesNoPassword) {
+TEST_F(ScriptedSession, RefusedLogonNamesNoPassword) {
     for (const auto type : {FtpProxyType::None, FtpProxyType::UserPass}) {
         ScriptedServer server({"--refuse-pass"});
         FtpClientSettings settings = ProxySettings(type, 21);
@@ -205,6 +207,31 @@ TEST_F(ScriptedLogon, RefusedLogonNamesNoPassword) {
         }
         EXPECT_FALSE(client_.Connected());
     }
+}
+
+// A server that refuses "LIST -a" gets a plain LIST, then and for the rest of the session; an
+// idle ABOR keeps the session in step. "." and ".." never reach the caller.
+TEST_F(ScriptedSession, ListFallsBackToPlainListWhenDashAIsRefused) {
+    ScriptedServer server({"--refuse-list-a"});
+    FtpClientSettings settings = ProxySettings(FtpProxyType::None, server.Port());
+    settings.host = "127.0.0.1";
+    client_.Configure(settings);
+    client_.Connect();
+    for (int round = 0; round < 2; ++round) {
+        std::map<std::string, ListingItemType> items;
+        for (const auto& item : client_.List().items) {
+            items[item.fileName] = item.itemType;
+        }
+        EXPECT_EQ(items,
+                  (std::map<std::string, ListingItemType>{{".hidden", ListingItemType::File},
+                                                          {"sub", ListingItemType::Directory}}));
+    }
+    client_.Abort();
+    EXPECT_TRUE(client_.Connected());
+    client_.Disconnect();
+    EXPECT_EQ(server.Recorded(),
+              (Lines{"USER anna", "PASS pw-anna", "FEAT", "TYPE I", "PASV", "LIST -a", "PASV",
+                     "LIST", "PASV", "LIST", "ABOR", "QUIT"}));
 }
 
 }  // namespace

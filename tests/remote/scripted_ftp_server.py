@@ -5,11 +5,19 @@ Listens on 127.0.0.1 at a free port, writes that port to --port-file, serves exa
 and records every command line it receives, one per line, to --record. Replies: 220 greeting,
 USER 331, PASS 230 (332 with --acct, 530 with --refuse-pass, the refusal quoting the password so
 that a test can see whether the client repeats it), ACCT 230, SITE/OPEN 220, FEAT without
-features, QUIT 221 and the end; anything else 500.
+features, TYPE 200, PASV 227 with a listener, LIST a small Unix listing with "." and ".." over
+the data connection ("LIST -a" 501 with --refuse-list-a), ABOR 225, QUIT 221 and the end;
+anything else 500.
 """
 import argparse
 import os
 import socket
+
+
+LISTING = (b"drwxr-xr-x    2 1000     1000         4096 Jan 02  2020 .\r\n"
+           b"drwxr-xr-x    3 1000     1000         4096 Jan 02  2020 ..\r\n"
+           b"drwxr-xr-x    2 1000     1000         4096 Jan 02  2020 sub\r\n"
+           b"-rw-r--r--    1 1000     1000            5 Jan 02  2020 .hidden\r\n")
 
 
 def main():
@@ -18,6 +26,7 @@ def main():
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--acct", action="store_true", help="answer PASS with 332")
     parser.add_argument("--refuse-pass", action="store_true", help="answer PASS with 530")
+    parser.add_argument("--refuse-list-a", action="store_true", help='answer "LIST -a" with 501')
     args = parser.parse_args()
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -29,6 +38,7 @@ def main():
         f.write(str(server.getsockname()[1]))
     os.rename(pending, args.port_file)  # the test reads the file only once it is complete
 
+    listener = None
     conn, _ = server.accept()
     conn.settimeout(30)
     reader = conn.makefile("rb")
@@ -52,6 +62,27 @@ def main():
                 reply = "220 Connected to " + argument
             elif verb == "FEAT":
                 reply = "211-Features:\r\n211 End"
+            elif verb == "TYPE":
+                reply = "200 Type set"
+            elif verb == "PASV":
+                listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                listener.bind(("127.0.0.1", 0))
+                listener.listen(1)
+                listener.settimeout(30)
+                port = listener.getsockname()[1]
+                reply = "227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port // 256, port % 256)
+            elif verb == "LIST" and argument == "-a" and args.refuse_list_a:
+                listener.close()
+                reply = "501 Unknown option -a"
+            elif verb == "LIST":
+                conn.sendall(b"150 Here comes the listing\r\n")
+                data, _ = listener.accept()
+                listener.close()
+                data.sendall(LISTING)
+                data.close()
+                reply = "226 Directory send OK"
+            elif verb == "ABOR":
+                reply = "225 No transfer to abort"
             elif verb == "QUIT":
                 conn.sendall(b"221 Bye\r\n")
                 break
