@@ -9,6 +9,7 @@
 
 #include "cli/cli_output.h"
 #include "cli/list_command.h"
+#include "cli/run_command.h"
 #include "cli/save_command.h"
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
@@ -26,13 +27,17 @@ constexpr std::string_view kHelp =
     "  save [--overwrite] [--edit NAME] [--password-stdin] DATEI\n"
     "               speichert den Auftrag, den die Auftragsdatei beschreibt (Schlüssel=Wert je\n"
     "               Zeile, die Namen der gespeicherten Werte; Kind=Backup|Synchronisation)\n"
+    "  run sync NAME\n"
+    "               führt den Synchronisations-Auftrag NAME durch (Strg+C bricht ab wie\n"
+    "               \"Abbrechen\"; Bericht und Protokoll wie im Fenster)\n"
     "  --help       zeigt diese Hilfe\n"
     "  --version    zeigt die Programmversion\n"
     "\n"
     "Einstellungen: ~/.config/KELTRA/Quillaverendorix/settings.db\n"
     "(die Umgebungsvariable QUILLAV_SETTINGS nennt eine andere Datei).\n"
     "\n"
-    "Rückgabewerte: 0 erfolgreich, 1 Fehler, 2 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erfolgreich, 1 Fehler, 2 falscher Aufruf,\n"
+    "3 Durchführung abgebrochen (Abbruch, Login fehlgeschlagen, Auftrag läuft bereits).\n";
 
 int Usage(std::string_view problem) {
     std::cerr << "quillav-cli: " << problem << "\n"
@@ -68,6 +73,10 @@ int main(int argc, char** argv) {
         }
         if (command == "list") {
             return RunList(argc);
+        }
+        if (command == "run") {
+            return cli::RunCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                   std::cerr);
         }
         if (command == "save") {
             return cli::SaveCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin,

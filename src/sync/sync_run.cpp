@@ -151,9 +151,9 @@ void SyncInFrame(RunFrame& frame, FtpSession& session) {
 
 }  // namespace
 
-void RunSyncTask(RunContext& context, FtpSession& session, const std::string& taskName) {
-    RunInFrame(context, TaskKind::Sync, taskName,
-               [&session](RunFrame& frame) { SyncInFrame(frame, session); });
+RunOutcome RunSyncTask(RunContext& context, FtpSession& session, const std::string& taskName) {
+    return RunInFrame(context, TaskKind::Sync, taskName,
+                      [&session](RunFrame& frame) { SyncInFrame(frame, session); });
 }
 
 }  // namespace quillav
