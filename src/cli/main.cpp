@@ -9,6 +9,7 @@
 
 #include "cli/cli_output.h"
 #include "cli/list_command.h"
+#include "cli/options_command.h"
 #include "cli/run_command.h"
 #include "cli/save_command.h"
 #include "platform/regional_format.h"
@@ -27,6 +28,9 @@ constexpr std::string_view kHelp =
     "  save [--overwrite] [--edit NAME] [--password-stdin] DATEI\n"
     "               speichert den Auftrag, den die Auftragsdatei beschreibt (Schlüssel=Wert je\n"
     "               Zeile, die Namen der gespeicherten Werte; Kind=Backup|Synchronisation)\n"
+    "  options [NAME=WERT ...]\n"
+    "               zeigt die Programmeinstellungen oder ändert die genannten\n"
+    "               (z. B. FTPPort=2121 ShowReports=2)\n"
     "  run sync NAME\n"
     "               führt den Synchronisations-Auftrag NAME durch (Strg+C bricht ab wie\n"
     "               \"Abbrechen\"; Bericht und Protokoll wie im Fenster)\n"
@@ -73,6 +77,10 @@ int main(int argc, char** argv) {
         }
         if (command == "list") {
             return RunList(argc);
+        }
+        if (command == "options") {
+            return cli::OptionsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                                       std::cerr);
         }
         if (command == "run") {
             return cli::RunCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
