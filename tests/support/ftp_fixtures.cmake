@@ -97,6 +97,7 @@ function(quillav_require_ftp_servers target)
     set_property(TARGET ${target} PROPERTY QUILLAV_FTP_SERVERS ${ARG_SERVERS})
 
     set(fixtures "")
+    set(locks "")
     set(environment
         QUILLAV_TEST_FTP_USER=set:${_QUILLAV_FTP_USER}
         QUILLAV_TEST_FTP_PASS=set:${_QUILLAV_FTP_PASS})
@@ -104,6 +105,11 @@ function(quillav_require_ftp_servers target)
         _quillav_add_ftp_fixture(${server})
         _quillav_ftp_server_layout(${server} layout)
         list(APPEND fixtures ftp_${server})
+        # pyftpdlib 1.5.7 sometimes stops answering (EPSV, STOR, a data TLS handshake) when
+        # several sessions use it at once; its tests take turns. vsftpd copes.
+        if(server MATCHES "^pyftpdlib")
+            list(APPEND locks ftp_${server})
+        endif()
         list(APPEND environment
             ${layout_ENV}_PORT=set:${layout_PORT}
             ${layout_ENV}_DATA=set:${layout_STATE}/data
@@ -116,6 +122,7 @@ function(quillav_require_ftp_servers target)
         "if(NOT \"\${${target}_TESTS}\" STREQUAL \"\")\n"
         "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
         "    FIXTURES_REQUIRED [==[${fixtures}]==]\n"
+        "    RESOURCE_LOCK [==[${locks}]==]\n"
         "    ENVIRONMENT_MODIFICATION [==[${environment}]==])\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
