@@ -15,8 +15,10 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Reply codes are three digits, the first of them 1 to 5 (RFC 959, 4.2).
 bool StartsWithCode(std::string_view line) {
-    return line.size() >= 3 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]);
+    return line.size() >= 3 && line[0] >= '1' && line[0] <= '5' && IsDigit(line[1]) &&
+           IsDigit(line[2]);
 }
 
 // The last line of a multi-line reply: its code followed by a blank (or nothing at all).
