@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/date_time.h"
 
 namespace quillav::cli {
@@ -19,21 +20,12 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 [[noreturn]] void Fail(const std::string& key, const std::string& what) {
     throw TaskFileError("Angabe \"" + key + "\": " + what);
 }
 
 bool ParseBool(const std::string& key, const std::string& value) {
-    const std::string lowered = Lower(value);
+    const std::string lowered = AsciiLowered(value);
     if (lowered == "1" || lowered == "true" || lowered == "ja") {
         return true;
     }
@@ -166,7 +158,7 @@ TaskFile Build(const std::vector<Entry>& entries) {
         AddSyncSetters(setters, task);
     }
     for (const auto& entry : entries) {
-        const std::string key = Lower(entry.key);
+        const std::string key = AsciiLowered(entry.key);
         if (key == "kind") {
             continue;
         }
@@ -190,8 +182,8 @@ TaskFile ReadTaskFile(std::istream& in) {
     const std::vector<Entry> entries = ReadEntries(in);
     std::optional<std::string> kind;
     for (const auto& entry : entries) {
-        if (Lower(entry.key) == "kind") {
-            kind = Lower(entry.value);
+        if (AsciiLowered(entry.key) == "kind") {
+            kind = AsciiLowered(entry.value);
         }
     }
     if (kind == "backup") {

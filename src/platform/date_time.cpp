@@ -142,6 +142,12 @@ CivilTime DecodeTime(DateTime value) {
     return time;
 }
 
+std::tm CalendarFields(DateTime value) {
+    std::tm fields = ToTm(DecodeDate(value), DecodeTime(value));
+    fields.tm_wday = DayOfTheWeek(value) % 7;
+    return fields;
+}
+
 int DayOfTheWeek(DateTime value) {
     return static_cast<int>(std::chrono::weekday{ToSysDays(Split(value).day)}.iso_encoding());
 }

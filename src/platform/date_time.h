@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace quillav {
 
@@ -38,6 +39,9 @@ DateTime EncodeDateTime(const CivilDate& date, const CivilTime& time);
 // Decoding rounds to the millisecond, carrying a rounded-up midnight into the next day.
 CivilDate DecodeDate(DateTime value);
 CivilTime DecodeTime(DateTime value);
+
+// The moment's calendar fields in the C library's form (week day included), for formatting.
+std::tm CalendarFields(DateTime value);
 
 // ISO week day: 1 Monday ... 7 Sunday.
 int DayOfTheWeek(DateTime value);

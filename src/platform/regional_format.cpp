@@ -15,20 +15,6 @@ locale_t OpenLocale(const char* name) {
     return locale;
 }
 
-std::tm ToTm(DateTime value) {
-    const CivilDate date = DecodeDate(value);
-    const CivilTime time = DecodeTime(value);
-    std::tm fields{};
-    fields.tm_year = date.year - 1900;
-    fields.tm_mon = date.month - 1;
-    fields.tm_mday = date.day;
-    fields.tm_hour = time.hour;
-    fields.tm_min = time.minute;
-    fields.tm_sec = time.second;
-    fields.tm_wday = DayOfTheWeek(value) % 7;
-    return fields;
-}
-
 }  // namespace
 
 RegionalFormat::RegionalFormat() : locale_(OpenLocale("")) {}
@@ -47,7 +33,7 @@ std::string RegionalFormat::MonthName(int month) const {
 }
 
 std::string RegionalFormat::Format(const char* pattern, DateTime value) const {
-    const std::tm fields = ToTm(value);
+    const std::tm fields = CalendarFields(value);
     char buffer[128];
     const std::size_t length = strftime_l(buffer, sizeof buffer, pattern, &fields, locale_);
     return std::string(buffer, length);

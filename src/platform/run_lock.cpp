@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 namespace {
 
@@ -14,10 +16,8 @@ namespace {
 std::string LockFileName(const std::string& key) {
     std::string name;
     for (char c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            name += static_cast<char>(c - 'A' + 'a');
-        } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                   c == '_') {
+        c = AsciiLower(c);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_') {
             name += c;
         } else {
             name += '_';

@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 namespace {
 
@@ -52,13 +54,7 @@ PRAGMA user_version = 1;
 
 // Upper-case folding orders names the way the registry enumerates them ("_" after letters).
 std::string Fold(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return folded;
+    return AsciiUppered(name);
 }
 
 std::vector<std::string_view> SplitKeyPath(std::string_view path) {

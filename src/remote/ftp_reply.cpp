@@ -4,15 +4,13 @@
 #include <array>
 #include <charconv>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Reply codes are three digits, the first of them 1 to 5 (RFC 959, 4.2).
@@ -195,7 +193,7 @@ void FtpReplyReader::Clear() {
 
 bool IsSameFtpKeyword(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
+               return AsciiUpper(x) == AsciiUpper(y);
            });
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 namespace {
 
@@ -13,19 +15,11 @@ constexpr std::string_view kFolderStarDot = "\\*.";
 constexpr std::string_view kDotStar = ".*";
 constexpr std::string_view kAllFiles = "*.*";
 
-// Only A to Z: other letters (umlauts in any encoding) must keep their case.
-void LowerAscii(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-}
-
 // Patterns and paths alike, so that both separators and both cases of A to Z compare equal.
 std::string Normalise(std::string text) {
-    std::replace(text.begin(), text.end(), '/', '\\');
-    LowerAscii(text);
+    for (char& c : text) {
+        c = c == '/' ? '\\' : AsciiLower(c);
+    }
     return text;
 }
 

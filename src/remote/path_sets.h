@@ -5,14 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 
 // Compares two paths with ASCII letters folded to lower case, bytes unsigned; <0, 0 or >0.
 inline int CompareFolded(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-    };
+    const auto fold = [](char c) { return static_cast<unsigned char>(AsciiLower(c)); };
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         const int difference = fold(a[i]) - fold(b[i]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 
 std::string_view KindKeyName(TaskKind kind) {
@@ -9,10 +11,7 @@ std::string_view KindKeyName(TaskKind kind) {
 }
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-    auto fold = [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A')
-                                    : static_cast<unsigned char>(c);
-    };
+    auto fold = [](char c) { return static_cast<unsigned char>(AsciiUpper(c)); };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }

@@ -7,22 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace quillav {
 namespace {
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - ('a' - 'A'));
-        }
-    }
-    return text;
-}
 
 // The first entry whose folded form is not below `folded`. Among names that fold alike the
 // all-upper-case one sorts first in the set's byte tie-break, so that is where the run starts.
 LocalPathSet::iterator FirstFoldedFrom(LocalPathSet& list, const std::string& key) {
-    return list.lower_bound(UpperAscii(key));
+    return list.lower_bound(AsciiUppered(key));
 }
 
 bool StartsFolded(std::string_view path, std::string_view prefix) {
