@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -145,6 +146,26 @@ TEST_P(FtpFixtureTest, OffersExplicitTlsWithTheAnnouncedCertificate) {
     ControlConnection control(server_.port);
     EXPECT_EQ(control.ReadReply().code, 220);
     EXPECT_EQ(control.Command("AUTH TLS").code, 234);
+}
+
+// The client's TLS tests run on both servers; this pins which TLS version each one speaks, so
+// that both versions are covered: vsftpd the newest, pyftpdlib at most TLS 1.2.
+TEST_P(FtpFixtureTest, NegotiatesTheExpectedTlsVersion) {
+    const std::string expected = std::string(GetParam()) == "pyftpdlib"
+                                     ? "Protocol version: TLSv1.2"
+                                     : "Protocol version: TLSv1.3";
+    const std::string command =
+        "openssl s_client -brief -starttls ftp -connect 127.0.0.1:" + std::to_string(server_.port) +
+        " </dev/null 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            output += buffer;
+        }
+        ::pclose(pipe);
+    }
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(smoke, FtpFixtureTest, ::testing::Values("vsftpd", "pyftpdlib"),

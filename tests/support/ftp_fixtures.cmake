@@ -30,6 +30,8 @@ set(_QUILLAV_FTP_SERVERS vsftpd pure-ftpd proftpd pyftpdlib pyftpdlib-nomdtm)
 # A variant runs another server's scripts with fault flags of its own.
 set(_QUILLAV_FTP_SCRIPT_pyftpdlib-nomdtm pyftpdlib)
 set(_QUILLAV_FTP_ARGS_pyftpdlib-nomdtm "PYFTPDLIB_ARGS=--disable MDTM")
+# vsftpd negotiates TLS 1.3; pyftpdlib stops at 1.2, so the client is tested on both.
+set(_QUILLAV_FTP_ARGS_pyftpdlib "PYFTPDLIB_ARGS=--tls-max 1.2")
 cmake_path(SET _QUILLAV_FTP_SCRIPTS NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../scripts/ftp-fixtures")
 set(_QUILLAV_FTP_USER ftptest)
 set(_QUILLAV_FTP_PASS ftptest-pw)

@@ -46,6 +46,8 @@ def parse_args():
     p.add_argument("--dos-list", action="store_true")
     p.add_argument("--cut-after", type=int, default=0, metavar="N")
     p.add_argument("--cut-control", action="store_true")
+    p.add_argument("--tls-max", choices=["1.2", "1.3"], default="1.3",
+                   help="newest TLS version offered (1.2 lets clients be tested on it)")
     return p.parse_args()
 
 
@@ -166,6 +168,9 @@ def make_handler(a):
         Handler.keyfile = a.key
         Handler.tls_control_required = a.tls == "required"
         Handler.tls_data_required = a.tls == "required"
+        if a.tls_max == "1.2":
+            from OpenSSL import SSL
+            Handler.ssl_options = Handler.ssl_options | SSL.OP_NO_TLSv1_3
 
     for cmd in command_list(a.disable):
         Handler.proto_cmds.pop(cmd, None)
