@@ -7,6 +7,9 @@
 
 namespace quillav {
 
+// The answers to the question about a file that could not be put into an archive.
+enum class SkipAnswer { Abort, Retry, Ignore };
+
 // The seam between the engine and whatever shows a run: the window, the terminal, or a test's
 // recorder. The engine calls it; it never calls into the engine except through the run's
 // cancel flag (and, from the cancel button, the session's CancelRun).
@@ -40,6 +43,9 @@ public:
     virtual void OpenReport(const std::filesystem::path& /*file*/) {}
     // The message box of a run that ended in an unexpected error.
     virtual void ShowRunError(const std::string& /*text*/) {}
+    // Asks whether to try a file again that could not be put into the archive; `question` is
+    // the message box's whole text. A view that cannot ask ignores the file.
+    virtual SkipAnswer AskSkipFile(const std::string& /*question*/) { return SkipAnswer::Ignore; }
 };
 
 }  // namespace quillav

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace quillav {
+
+class TaskStore;
+struct BackupTask;
+
+// The archive a run works on and how it takes its place.
+struct ArchivePlan {
+    std::string base;  // target folder, "/", task name
+    std::string path;  // the archive itself: what the report names as "Ziel:"
+    bool fullMode = true;
+    // A new full archive first pushes the generations 1..N one down (N > 1); 0: it just
+    // replaces `path`.
+    int rotateGenerations = 0;
+};
+
+std::string ArchiveBase(const std::string& targetFolder, const std::string& taskName);
+// base + ".zip"
+std::string PlainArchivePath(const std::string& base);
+// base + k + ".zip"; 1 is the newest.
+std::string GenerationPath(const std::string& base, int generation);
+
+// Chooses the archive and between a full and an update run (the rules of FullBackup,
+// CombineEnabled, CombineCount and Instances) and writes CombinedExec as they say. Creates a
+// missing target folder. Deletes and renames nothing: previous archives stay until the new one
+// has been written and verified (CommitArchive).
+ArchivePlan PlanArchive(const BackupTask& task, TaskStore& store);
+
+// When generation 1 exists: the oldest of `count` generations goes, each other moves one
+// down, so that generation 1 is free. Throws std::filesystem::filesystem_error when a
+// generation cannot be moved.
+void RotateGenerations(const std::string& base, int count);
+
+}  // namespace quillav

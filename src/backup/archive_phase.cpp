@@ -1,0 +1,142 @@
+#include "backup/archive_phase.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <filesystem>
+
+#include "backup/archive_entries.h"
+#include "backup/archive_verify.h"
+#include "backup/backup_job.h"
+#include "backup/working_archive.h"
+#include "backup/zip_progress.h"
+#include "logging/event_log.h"
+#include "logging/log_text.h"
+#include "logging/run_frame.h"
+#include "platform/local_files.h"
+#include "shell/run_state.h"
+#include "shell/run_view.h"
+#include "sync/sync_report.h"
+
+namespace quillav {
+namespace {
+
+std::uint64_t DownloadedBytes(const BackupJob& job) {
+    std::uint64_t total = 0;
+    for (const ZipFile& file : job.zipFilesList) {
+        const std::int64_t size = GetLocalFileSize(job.tempFolder + file.tempName);
+        total += size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    }
+    return total;
+}
+
+bool Stopped(const BackupJob& job, const RunFrame& frame) {
+    return job.Cancelled() || frame.Aborted();
+}
+
+void ShowStep(BackupJob& job, const char* text) {
+    job.view.SetActualProgress(0);
+    job.view.SetActualText(text);
+    job.LetMessagesThrough();
+}
+
+void OpenArchive(BackupJob& job) {
+    if (!job.FullMode()) {
+        // replaced entries go one by one, when their new version is added
+        ShowStep(job, "Alte Dateien werden aus Backup gelöscht...");
+    } else {
+        job.archive = WorkingArchive::Fresh(job.plan.path);
+    }
+}
+
+void HandleZipFailure(BackupJob& job, RunFrame& frame, const ZipError& error) {
+    if (error.Cancelled()) {
+        job.state.ExecutionCancelled = true;
+    } else if (error.OutOfRoom()) {
+        frame.SetAborted("Speicherplatz nicht ausreichend");
+    } else if (!frame.Aborted()) {
+        frame.SetAborted(error.what());
+    }
+}
+
+// Writes the working archive. False when it was not written: cancelled, failed (the frame knows
+// why), or left without entries, which libzip would answer by deleting the file.
+bool WriteArchive(BackupJob& job, RunFrame& frame, ZipProgress& progress) {
+    ZipArchive& zip = job.archive->Zip();
+    if (zip.LiveEntries() == 0) {
+        ReportError(job.state, "Backup wäre leer und wurde nicht geschrieben");
+        return false;
+    }
+    zip.SetCancelCheck([&job] { return job.state.ExecutionCancelled; });
+    try {
+        job.archive->Close();
+        return true;
+    } catch (const ZipError& error) {
+        if (progress.failure) {
+            std::rethrow_exception(progress.failure);
+        }
+        HandleZipFailure(job, frame, error);
+        return false;
+    }
+}
+
+// Builds the archive's entries and writes it; false when nothing is to be verified.
+bool BuildArchive(BackupJob& job, RunFrame& frame, ZipProgress& progress) {
+    try {
+        OpenArchive(job);
+        ShowStep(job, "Dateien werden gezippt...");
+        AddDownloadedFiles(job, progress);
+        AddFolderEntries(job);
+    } catch (const ZipError& error) {
+        HandleZipFailure(job, frame, error);
+        return false;
+    }
+    return !Stopped(job, frame) && WriteArchive(job, frame, progress);
+}
+
+bool Verify(BackupJob& job) {
+    job.eventLog.WriteLog(LogLabel("Programmaktion:") + "Verifizierung gestartet", "", false, true,
+                          false);
+    job.view.SetActualText("Backup wird verifiziert...");
+    job.view.SetActualSpeed("");
+    job.view.SetActualProgress(0);
+    job.LetMessagesThrough();
+    VerifyContext context{job.state, job.view, job.clock};
+    return VerifyArchive(job.archive->WorkingPath(), job.password, context) == VerifyResult::Passed;
+}
+
+// The verified archive takes the previous one's place; the lines about it now hold.
+void Commit(BackupJob& job, RunFrame& frame) {
+    try {
+        job.archive->Commit(job.plan);
+    } catch (const std::filesystem::filesystem_error& error) {
+        frame.SetAborted("Backup konnte nicht nach " + Quoted(job.plan.path) +
+                         " umbenannt werden (" + error.code().message() + ")");
+        return;
+    }
+    RunState& state = job.state;
+    state.DeletedFiles.insert(state.DeletedFiles.end(), job.pendingDeleted.begin(),
+                              job.pendingDeleted.end());
+    state.SavedFiles.insert(state.SavedFiles.end(), job.pendingSaved.begin(),
+                            job.pendingSaved.end());
+    frame.SetBackupTarget(job.plan.path, GetLocalFileSize(job.plan.path));
+}
+
+}  // namespace
+
+void RunArchivePhase(BackupJob& job, RunFrame& frame) {
+    job.view.SetActualProgress(0);
+    job.LetMessagesThrough();
+    ZipProgress progress(job,
+                         DownloadedBytes(job));  // hears the sources until the archive is written
+    if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
+        if (Verify(job)) {
+            Commit(job, frame);
+        } else if (!job.Cancelled()) {
+            frame.SetAborted("Verifizierung des Backups fehlgeschlagen");
+        }
+    }
+    job.archive.reset();
+}
+
+}  // namespace quillav

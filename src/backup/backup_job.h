@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/archive_names.h"
+#include "remote/path_filter.h"
+#include "remote/path_sets.h"
+
+namespace quillav {
+
+class Clock;
+class EventLog;
+class FtpSession;
+class RunView;
+class TaskStore;
+class WorkingArchive;
+struct ProgramOptions;
+struct RunContext;
+struct RunState;
+
+// A downloaded file on its way into the archive: one line of ZipFilesList.
+struct ZipFile {
+    std::string tempName;   // 00000001.tmp
+    std::string entryName;  // the remote path without its leading "/": web/index.html
+};
+
+// The working state of one backup run, shared by its steps.
+struct BackupJob {
+    BackupJob(RunContext& context, FtpSession& ftpSession, TaskStore& taskStore, std::string task);
+    ~BackupJob();
+    BackupJob(const BackupJob&) = delete;
+    BackupJob& operator=(const BackupJob&) = delete;
+
+    RunState& state;
+    RunView& view;
+    FtpSession& session;
+    TaskStore& store;
+    const Clock& clock;
+    EventLog& eventLog;
+    const ProgramOptions& options;
+    std::string taskName;
+    std::string tempRoot;    // TempPath
+    std::string tempFolder;  // this run's own folder below it, "/"-terminated; empty until made
+
+    std::vector<std::string> files;    // absolute remote paths
+    std::vector<std::string> folders;  // remote folder paths ending in "/"
+    RemotePathSet unreadableFolders;
+    PathFilterLists filters;
+
+    ArchivePlan plan;
+    std::string password;  // Windows-1252 bytes; empty: no encryption
+    // Update mode: the archive being updated, open from the removal of vanished entries on.
+    std::unique_ptr<WorkingArchive> archive;
+
+    int tempCounter = 0;    // files downloaded
+    int tempNamesUsed = 0;  // highest temporary number a download began with
+    std::vector<ZipFile> zipFilesList;
+    bool loginFailed = false;
+
+    // Report lines that hold only once the new archive has taken the old one's place.
+    std::vector<std::string> pendingDeleted;
+    std::vector<std::string> pendingSaved;
+
+    bool FullMode() const { return plan.fullMode; }
+    bool Cancelled() const;
+    void LetMessagesThrough();
+    std::string TempFilePath(int number) const;
+};
+
+}  // namespace quillav

@@ -1,0 +1,137 @@
+#include "backup/backup_run.h"
+
+#include <initializer_list>
+#include <stdexcept>
+
+#include "backup/archive_phase.h"
+#include "backup/backup_job.h"
+#include "backup/backup_selection.h"
+#include "backup/download_loop.h"
+#include "backup/temp_files.h"
+#include "backup/vanished_entries.h"
+#include "backup/working_archive.h"
+#include "backup/write_access.h"
+#include "platform/windows1252.h"
+#include "remote/ftp_session.h"
+#include "shell/run_state.h"
+#include "store/task_store.h"
+
+namespace quillav {
+namespace {
+
+// Whatever happens after a successful log-in: the connection is dropped, and the temporary
+// files go even when an unexpected error ends the run.
+class RunCleanup {
+  public:
+    explicit RunCleanup(BackupJob& job) : job_(job) {}
+    ~RunCleanup() {
+        job_.session.DropConnection();
+        job_.archive.reset();
+        DeleteTempFilesQuietly(job_);
+    }
+    RunCleanup(const RunCleanup&) = delete;
+    RunCleanup& operator=(const RunCleanup&) = delete;
+
+  private:
+    BackupJob& job_;
+};
+
+// Values a run cannot do without: a missing one ends the run through the frame's
+// unexpected-error path.
+void RequireTaskValues(const BackupTask& task, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (task.present.count(name) == 0) {
+            throw StoreError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" +
+                             TaskStore::TaskKeyPath(TaskKind::Backup, task.name) + "\" fehlt.");
+        }
+    }
+}
+
+void RequireArchiveValues(const BackupTask& task) {
+    RequireTaskValues(task, {"Create", "Instances", "FullBackup"});
+    if (!task.fullBackup) {
+        RequireTaskValues(task, {"CombineEnabled"});
+        if (task.combineEnabled) {
+            RequireTaskValues(task, {"CombineCount", "CombinedExec"});
+        }
+    }
+}
+
+// The archive password as the encryption takes it: its Windows-1252 bytes.
+std::string ArchivePassword(const BackupTask& task) {
+    if (task.archivePassword.empty()) {
+        return {};
+    }
+    const auto bytes = Utf8ToWindows1252(task.archivePassword);
+    if (!bytes) {
+        throw std::runtime_error(
+            "Das Kennwort des Archivs enthält Zeichen außerhalb von Windows-1252");
+    }
+    return *bytes;
+}
+
+void PrepareArchive(BackupJob& job, const BackupTask& task) {
+    job.password = ArchivePassword(task);
+    RequireArchiveValues(task);
+    job.plan = PlanArchive(task, job.store);
+}
+
+// Steps from the selection to the end of the downloads; ends early on a cancel or an abort.
+void SelectAndDownload(BackupJob& job, RunFrame& frame, const BackupTask& task) {
+    job.filters = PreparePathFilterLists(task.includes, task.excludes);
+    SelectRemoteEntries(job, task);
+    if (job.Cancelled()) {
+        return;
+    }
+    MakeTempFolder(job);
+    PrepareArchive(job, task);
+    DropDuplicates(job);
+    DropUnsafeNames(job);
+    if (!CanWriteArchive(job.plan.path)) {
+        frame.SetAborted("Kein Schreibzugriff auf \"" + job.plan.path + "\"");
+        return;
+    }
+    if (!job.FullMode()) {
+        RemoveVanishedEntries(job);
+    }
+    RunDownloadLoop(job);
+}
+
+void BackUp(BackupJob& job, RunFrame& frame, const BackupTask& task) {
+    RunCleanup cleanup(job);
+    SelectAndDownload(job, frame, task);
+    job.session.DropConnection();
+    if (job.loginFailed) {
+        frame.SetLoginFailed();
+    }
+    if (!job.Cancelled() && !job.loginFailed && !frame.Aborted()) {
+        RunArchivePhase(job, frame);
+    }
+    DeleteTempFiles(job);
+}
+
+void BackupInFrame(RunFrame& frame, FtpSession& session) {
+    RunContext& context = frame.Context();
+    TaskStore store(context.settings);
+    const BackupTask task = store.LoadBackupTask(frame.TaskName());
+    RequireTaskValues(task, {"FTPPassive", "SSL"});
+    if (task.connection.ssl) {
+        RequireTaskValues(task, {"SSLMethod"});
+    }
+    session.ApplyConnection(task.connection);
+    if (!session.ConnectWithRetry()) {
+        frame.SetLoginFailed();
+        return;
+    }
+    BackupJob job(context, session, store, frame.TaskName());
+    BackUp(job, frame, task);
+}
+
+}  // namespace
+
+RunOutcome RunBackupTask(RunContext& context, FtpSession& session, const std::string& taskName) {
+    return RunInFrame(context, TaskKind::Backup, taskName,
+                      [&session](RunFrame& frame) { BackupInFrame(frame, session); });
+}
+
+}  // namespace quillav

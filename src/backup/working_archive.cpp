@@ -1,0 +1,79 @@
+#include "backup/working_archive.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "backup/archive_names.h"
+
+namespace quillav {
+namespace {
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// A second name for the archive's file, or a copy where the file system has no hard links.
+void MakeWorkingCopy(const std::string& archivePath, const std::string& workingPath) {
+    if (::link(archivePath.c_str(), workingPath.c_str()) == 0) {
+        return;
+    }
+    std::filesystem::copy_file(archivePath, workingPath,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+std::string WorkingPathOf(const std::string& archivePath) {
+    return archivePath + ".part";
+}
+
+WorkingArchive::WorkingArchive(std::string archivePath, std::string workingPath)
+    : archivePath_(std::move(archivePath)), workingPath_(std::move(workingPath)) {}
+
+std::unique_ptr<WorkingArchive> WorkingArchive::ForUpdate(const std::string& archivePath) {
+    std::unique_ptr<WorkingArchive> archive(
+        new WorkingArchive(archivePath, WorkingPathOf(archivePath)));
+    RemoveQuietly(archive->workingPath_);  // left by a run that never ended
+    MakeWorkingCopy(archivePath, archive->workingPath_);
+    archive->zip_ = std::make_unique<ZipArchive>(archive->workingPath_, ZipArchive::Mode::Update);
+    return archive;
+}
+
+std::unique_ptr<WorkingArchive> WorkingArchive::Fresh(const std::string& archivePath) {
+    std::unique_ptr<WorkingArchive> archive(
+        new WorkingArchive(archivePath, WorkingPathOf(archivePath)));
+    RemoveQuietly(archive->workingPath_);
+    archive->zip_ = std::make_unique<ZipArchive>(archive->workingPath_, ZipArchive::Mode::Create);
+    return archive;
+}
+
+WorkingArchive::~WorkingArchive() {
+    zip_.reset();
+    if (!committed_) {
+        RemoveQuietly(workingPath_);
+    }
+}
+
+void WorkingArchive::Close() {
+    changed_ = zip_->Changed();
+    zip_->Close();
+}
+
+void WorkingArchive::Commit(const ArchivePlan& plan) {
+    if (!changed_ && !plan.fullMode) {
+        RemoveQuietly(workingPath_);
+        committed_ = true;
+        return;
+    }
+    if (plan.fullMode) {
+        RotateGenerations(plan.base, plan.rotateGenerations);
+    }
+    std::filesystem::rename(workingPath_, archivePath_);
+    committed_ = true;
+}
+
+}  // namespace quillav

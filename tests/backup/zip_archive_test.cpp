@@ -1,0 +1,314 @@
+// The archive layer on real files: what libzip writes through the engine (names, times, AES),
+// cross-checked with 7z; the verification on sound and damaged archives; the working archive
+// that leaves previous archives alone until it is committed.
+
+#include "backup/zip_archive.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "backup/archive_names.h"
+#include "backup/archive_verify.h"
+#include "backup/tracked_file_source.h"
+#include "backup/working_archive.h"
+#include "backup_rig.h"
+
+namespace quillav::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Counts what a source reports.
+class EventRecorder final : public ZipFileEvents {
+  public:
+    void FileStarted(const std::string& entryName, std::uint64_t size) override {
+        log.push_back("start " + entryName + " " + std::to_string(size));
+    }
+    void BytesRead(std::uint64_t count) override { bytes += count; }
+    void FileEnded(const std::string& entryName) override { log.push_back("end " + entryName); }
+
+    std::vector<std::string> log;
+    std::uint64_t bytes = 0;
+};
+
+std::time_t TimeOf(DateTime local) {
+    return std::chrono::system_clock::to_time_t(SystemTimeFromLocalDateTime(local));
+}
+
+class ZipArchiveTest : public ::testing::Test {
+  protected:
+    // Writes `archive` with the files (name → content) and the folder entry "web/".
+    void WriteArchive(const fs::path& archive,
+                      const std::vector<std::pair<std::string, std::string>>& files,
+                      const std::string& password) {
+        ZipArchive zip(archive.string(), ZipArchive::Mode::Create);
+        for (const auto& [name, content] : files) {
+            const fs::path source = dir_ / "src" / name;
+            WriteText(source, content);
+            zip.AddFile(name, CreateTrackedFileSource(source.string(), name, events_), modified_,
+                        password);
+        }
+        zip.AddFolder("web/", modified_);
+        zip.Close();
+    }
+
+    VerifyResult Verify(const fs::path& archive, const std::string& password) {
+        VerifyContext context{state_, view_, clock_};
+        return VerifyArchive(archive.string(), password, context);
+    }
+
+    // Flips one byte in the middle of the first entry's data (for AES: of its cipher text,
+    // between the 18 bytes of salt and verifier and the 10 of the authentication code).
+    static void DamageFirstEntry(const fs::path& archive, bool encrypted) {
+        std::string bytes = ReadText(archive);
+        const auto word = [&bytes](std::size_t at) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                            static_cast<unsigned char>(bytes[at + 1]) << 8);
+        };
+        const std::uint64_t size =
+            ZipArchive(archive.string(), ZipArchive::Mode::Read).Info(0).compressedSize;
+        const std::size_t data = 30 + word(26) + word(28);
+        const std::size_t at = encrypted ? data + 18 + (size - 28) / 2 : data + size / 2;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+        WriteText(archive, bytes);
+    }
+
+    TempDir dir_;
+    EventRecorder events_;
+    std::time_t modified_ = TimeOf(Moment(14, 10, 30, 17));  // an odd second
+    RunState state_;
+    RecordingRunView view_;
+    FixedClock clock_{Moment(20, 9, 0), 1000};
+};
+
+TEST_F(ZipArchiveTest, EntriesKeepNamesAndExactTimesAndSevenZipAcceptsThem) {
+    const fs::path archive = dir_ / "plain.zip";
+    WriteArchive(archive, {{"web/index.html", std::string(5000, 'x')}, {"a.txt", "a"}}, "");
+
+    ZipArchive zip(archive.string(), ZipArchive::Mode::Read);
+    ASSERT_EQ(zip.Slots(), 3u);
+    EXPECT_EQ(zip.EntryName(0), "web/index.html");
+    EXPECT_EQ(zip.EntryName(2), "web/");
+    EXPECT_EQ(zip.EntryTime(0), modified_) << "the extended timestamp keeps the odd second";
+    EXPECT_EQ(zip.Info(0).encryption, 0);
+    EXPECT_LT(zip.Info(0).compressedSize, 200u) << "deflated";
+    EXPECT_EQ(events_.log, (Lines{"start web/index.html 5000", "end web/index.html",
+                                  "start a.txt 1", "end a.txt"}));
+    EXPECT_EQ(events_.bytes, 5001u);
+
+    const ProcessResult test = SevenZip({"t", archive.string()});
+    EXPECT_EQ(test.exitCode, 0) << test.out;
+    const ProcessResult list = SevenZip({"l", "-slt", archive.string()});
+    EXPECT_THAT(list.out, HasSubstr("Path = web/index.html\n"));
+    EXPECT_THAT(list.out, HasSubstr("Modified = 2025-06-14 10:30:17"));
+    EXPECT_THAT(list.out, HasSubstr("Encrypted = -"));
+}
+
+TEST_F(ZipArchiveTest, APasswordEncryptsEveryFileWithAes256) {
+    const fs::path archive = dir_ / "aes.zip";
+    WriteArchive(archive, {{"web/index.html", RandomBytes(70000, 1)}, {"tiny.txt", "kurz"}},
+                 "Geheim-1");
+
+    const ProcessResult list = SevenZip({"l", "-slt", "-pGeheim-1", archive.string()});
+    EXPECT_EQ(list.exitCode, 0) << list.out;
+    EXPECT_THAT(list.out, HasSubstr("Method = AES-256 Deflate"));
+    ZipArchive zip(archive.string(), ZipArchive::Mode::Read);
+    EXPECT_NE(zip.Info(0).encryption, 0);
+    EXPECT_NE(zip.Info(1).encryption, 0);
+    EXPECT_EQ(zip.Info(2).encryption, 0) << "a folder entry has no data to encrypt";
+
+    EXPECT_EQ(SevenZip({"t", "-pGeheim-1", archive.string()}).exitCode, 0);
+    EXPECT_NE(SevenZip({"t", "-pfalsch", archive.string()}).exitCode, 0);
+    EXPECT_EQ(Verify(archive, "Geheim-1"), VerifyResult::Passed);
+    EXPECT_EQ(state_.LogMessages, Lines{});
+}
+
+// The verification's findings, each as its report line.
+struct DamageCase {
+    const char* title;
+    std::string content;
+    std::string password;
+    std::string verifyPassword;
+    bool damage;
+    Lines lines;
+};
+
+TEST_F(ZipArchiveTest, TheVerificationReportsDamageAndWrongPasswords) {
+    const std::vector<DamageCase> cases = {
+        {"sound", RandomBytes(20000, 2), "", "", false, {}},
+        {"a flipped byte",
+         RandomBytes(20000, 2),
+         "",
+         "",
+         true,
+         {"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"}},
+        {"a flipped byte under AES",
+         RandomBytes(20000, 3),
+         "pw",
+         "pw",
+         true,
+         {"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"}},
+        {"a flipped byte of a tiny AES entry (no CRC stored)",
+         "kurz",
+         "pw",
+         "pw",
+         true,
+         {"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"}},
+        {"a wrong password",
+         "abc",
+         "pw",
+         "other",
+         false,
+         {"Fehler:            Wrong password provided"}},
+        {"no password", "abc", "pw", "", false, {"Fehler:            No password provided"}},
+    };
+    for (const DamageCase& test : cases) {
+        SCOPED_TRACE(test.title);
+        state_ = RunState();
+        const fs::path archive = dir_ / (std::string(test.title) + ".zip");
+        WriteArchive(archive, {{"data.bin", test.content}}, test.password);
+        if (test.damage) {
+            DamageFirstEntry(archive, !test.password.empty());
+        }
+
+        const VerifyResult result = Verify(archive, test.verifyPassword);
+
+        EXPECT_EQ(result, test.lines.empty() ? VerifyResult::Passed : VerifyResult::Failed);
+        EXPECT_EQ(state_.LogMessages, test.lines);
+        EXPECT_EQ(state_.ErrorsOccured, !test.lines.empty());
+    }
+}
+
+TEST_F(ZipArchiveTest, AFileThatIsNoArchiveFailsTheVerification) {
+    WriteText(dir_ / "no.zip", "no archive");
+    EXPECT_EQ(Verify(dir_ / "no.zip", ""), VerifyResult::Failed);
+    EXPECT_EQ(state_.LogMessages,
+              Lines{"Fehler:            Verifizierung des Backups fehlgeschlagen"});
+}
+
+TEST_F(ZipArchiveTest, ACancelStopsTheVerification) {
+    const fs::path archive = dir_ / "big.zip";
+    WriteArchive(archive, {{"a.bin", RandomBytes(300000, 4)}, {"b.bin", RandomBytes(300000, 5)}},
+                 "");
+    view_.onProcessMessages = [this] { state_.ExecutionCancelled = true; };
+
+    EXPECT_EQ(Verify(archive, ""), VerifyResult::Cancelled);
+    EXPECT_EQ(state_.LogMessages, Lines{});
+}
+
+class WorkingArchiveTest : public ZipArchiveTest {
+  protected:
+    void SetUp() override {
+        archive_ = (dir_ / "Web.zip").string();
+        WriteArchive(archive_, {{"old.txt", "old"}}, "");
+        before_ = ReadText(archive_);
+        ASSERT_EQ(::stat(archive_.c_str(), &beforeStat_), 0);
+    }
+
+    Lines EntriesOf(const std::string& path) {
+        ZipArchive zip(path, ZipArchive::Mode::Read);
+        Lines names;
+        for (std::uint64_t index = 0; index < zip.Slots(); ++index) {
+            names.push_back(*zip.EntryName(index));
+        }
+        return names;
+    }
+
+    Lines FolderContents() {
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ArchivePlan UpdatePlan() const {
+        ArchivePlan plan;
+        plan.base = (dir_ / "Web").string();
+        plan.path = archive_;
+        plan.fullMode = false;
+        return plan;
+    }
+
+    std::string archive_;
+    std::string before_;
+    struct stat beforeStat_ {};
+};
+
+TEST_F(WorkingArchiveTest, AnUpdateThatIsNotCommittedLeavesTheArchiveAndNoWorkingFile) {
+    {
+        auto working = WorkingArchive::ForUpdate(archive_);
+        working->Zip().Delete(*working->Zip().Locate("old.txt"));
+        working->Zip().AddFolder("new/", modified_);
+        working->Close();
+        EXPECT_EQ(EntriesOf(working->WorkingPath()), (Lines{"web/", "new/"}));
+    }
+    EXPECT_EQ(ReadText(archive_), before_);
+    EXPECT_EQ(FolderContents(), (Lines{"Web.zip", "src"}));
+}
+
+TEST_F(WorkingArchiveTest, ACommittedUpdateTakesTheArchivesPlace) {
+    auto working = WorkingArchive::ForUpdate(archive_);
+    working->Zip().AddFolder("new/", modified_);
+    working->Close();
+    working->Commit(UpdatePlan());
+    working.reset();
+
+    EXPECT_EQ(EntriesOf(archive_), (Lines{"old.txt", "web/", "new/"}));
+    EXPECT_EQ(FolderContents(), (Lines{"Web.zip", "src"}));
+}
+
+TEST_F(WorkingArchiveTest, AnUpdateWithoutChangesRewritesNothing) {
+    auto working = WorkingArchive::ForUpdate(archive_);
+    working->Close();
+    working->Commit(UpdatePlan());
+    working.reset();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(archive_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, beforeStat_.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, beforeStat_.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadText(archive_), before_);
+    EXPECT_EQ(FolderContents(), (Lines{"Web.zip", "src"}));
+}
+
+TEST_F(WorkingArchiveTest, AnUpdateLeftWithoutEntriesNeverCostsTheArchive) {
+    {
+        auto working = WorkingArchive::ForUpdate(archive_);
+        for (std::uint64_t index = 0; index < working->Zip().Slots(); ++index) {
+            working->Zip().Delete(index);
+        }
+        EXPECT_EQ(working->Zip().LiveEntries(), 0u);
+    }
+    EXPECT_EQ(ReadText(archive_), before_);
+}
+
+TEST_F(WorkingArchiveTest, AFreshArchiveRotatesTheGenerationsWhenCommitted) {
+    const std::string base = (dir_ / "Web").string();
+    WriteText(GenerationPath(base, 1), "one");
+    WriteText(GenerationPath(base, 2), "two");
+    ArchivePlan plan;
+    plan.base = base;
+    plan.path = GenerationPath(base, 1);
+    plan.rotateGenerations = 2;
+
+    auto working = WorkingArchive::Fresh(plan.path);
+    working->Zip().AddFolder("new/", modified_);
+    working->Close();
+    EXPECT_EQ(ReadText(GenerationPath(base, 1)), "one") << "nothing moves before the commit";
+    working->Commit(plan);
+    working.reset();
+
+    EXPECT_EQ(EntriesOf(GenerationPath(base, 1)), Lines{"new/"});
+    EXPECT_EQ(ReadText(GenerationPath(base, 2)), "one");
+    EXPECT_FALSE(fs::exists(GenerationPath(base, 3)));
+}
+
+}  // namespace
+}  // namespace quillav::test
