@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "backup/backup_run.h"
 #include "cli/cli_output.h"
 #include "cli/terminal_run_view.h"
 #include "logging/event_log.h"
@@ -69,7 +70,8 @@ RunOutcome RunTask(const RunRequest& request, SettingsStore& store, const Workin
                                 ProxyOf(options));
     view.SetCancelHandler([&session] { session.CancelRun(); });
     RunContext context{store, state, view, clock, format, options, folders, log};
-    return RunSyncTask(context, session, request.name);
+    return request.kind == TaskKind::Sync ? RunSyncTask(context, session, request.name)
+                                          : RunBackupTask(context, session, request.name);
 }
 
 }  // namespace
@@ -80,11 +82,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitUsage;
     }
     const RunRequest request{args[0] == "sync" ? TaskKind::Sync : TaskKind::Backup, args[1]};
-    if (request.kind == TaskKind::Backup) {
-        err << "quillav-cli run: Backup-Aufträge können noch nicht über die Kommandozeile "
-               "durchgeführt werden.\n";
-        return kExitUsage;
-    }
     SettingsStore store(SettingsStore::DefaultFile());
     TaskStore tasks(store);
     if (!tasks.TaskExists(request.kind, request.name)) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backup/backup_run.h"
+#include "backup/zip_archive.h"
 #include "logging/event_log.h"
 #include "logging/run_frame.h"
 #include "platform/date_time.h"
@@ -65,6 +66,10 @@ inline std::string RandomBytes(std::size_t size, unsigned seed) {
 // archive kept the exact time or only the DOS time's two-second steps.
 inline DateTime Moment(int day, int hour, int minute, int second = 0) {
     return EncodeDateTime({2025, 6, day}, {hour, minute, second});
+}
+
+inline DateTime PlusSeconds(DateTime time, int seconds) {
+    return time + static_cast<double>(seconds) / 86400.0;
 }
 
 inline void Replace(std::string& line, const std::string& from, const std::string& to) {
@@ -219,5 +224,116 @@ inline Lines Only(const Lines& report, const std::string& label) {
     }
     return found;
 }
+
+}  // namespace quillav::test
+
+namespace quillav::test {
+
+// A test against one fixture server (the parameter), with a served folder of its own and a
+// local target folder for the archives.
+class BackupServerTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        const auto found = FtpTestServerFromEnv(GetParam());
+        ASSERT_TRUE(found) << "run this suite through ctest, whose fixture starts the server";
+        rig_ = std::make_unique<BackupRig>(*found);
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ = "backup-" + name;
+        served_ = found->data / folder_;
+        RestoreAndRemove(served_);
+        fs::create_directories(served_);
+        HandToServer();
+        target_ = (targetDir_ / "Sich").string();
+    }
+
+    void TearDown() override {
+        if (!served_.empty()) {
+            RestoreAndRemove(served_);
+        }
+    }
+
+    static void RestoreAndRemove(const fs::path& folder) {
+        std::error_code ignored;
+        if (fs::exists(folder, ignored)) {
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+            for (auto it = fs::recursive_directory_iterator(folder, ignored);
+                 it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::remove_all(folder, ignored);
+    }
+
+    // A file put on the server directly, owned by the server's user.
+    void PutOnServer(const std::string& relative, const std::string& content, DateTime time) {
+        const fs::path file = served_ / relative;
+        WriteText(file, content);
+        SetLocalFileModTime(file, time);
+        HandToServer();
+    }
+    void RemoveFromServer(const std::string& relative) { fs::remove_all(served_ / relative); }
+    void LockServerFolder(const std::string& relative) {
+        fs::permissions(served_ / relative, fs::perms::none);  // the server's user cannot enter
+    }
+    void HandToServer() {
+        struct stat owner {};
+        ASSERT_EQ(::stat(rig_->server.data.c_str(), &owner), 0);
+        ASSERT_EQ(::chown(served_.c_str(), owner.st_uid, owner.st_gid), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(served_)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), owner.st_uid, owner.st_gid), 0);
+        }
+    }
+
+    // The task: a full backup of the served folder into the target folder.
+    BackupTask Task() const { return rig_->Task(target_, "/" + folder_ + "/"); }
+
+    // The report with the target folder as {target} and the served folder as {folder}.
+    Lines Report() const { return rig_->Report({{target_, "{target}"}, {folder_, "{folder}"}}); }
+
+    std::string Archive(const std::string& name) const { return target_ + "/" + name; }
+
+    // The archive's entries with their contents (folders: "name/" alone), in archive order.
+    Lines Contents(const std::string& archive, const std::string& password = "") const {
+        ZipArchive zip(archive, ZipArchive::Mode::Read);
+        Lines entries;
+        for (std::uint64_t index = 0; index < zip.Slots(); ++index) {
+            std::string name = *zip.EntryName(index);
+            Replace(name, folder_, "{folder}");
+            if (!name.empty() && name.back() == '/') {
+                entries.push_back(name);
+                continue;
+            }
+            const auto reader = zip.OpenEntry(index, password);
+            std::string content(zip.Info(index).size, '\0');
+            std::size_t got = 0;
+            while (got < content.size()) {
+                const std::size_t read = reader->Read(content.data() + got, content.size() - got);
+                if (read == 0) {
+                    break;
+                }
+                got += read;
+            }
+            entries.push_back(name + "=" + content.substr(0, got));
+        }
+        return entries;
+    }
+
+    // The names in the target folder, sorted.
+    Lines TargetFolder() const {
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(target_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir targetDir_;
+    std::unique_ptr<BackupRig> rig_;
+    std::string folder_;
+    fs::path served_;
+    std::string target_;
+};
 
 }  // namespace quillav::test
