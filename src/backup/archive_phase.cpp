@@ -1,7 +1,5 @@
 #include "backup/archive_phase.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <filesystem>
 
@@ -127,8 +125,8 @@ void Commit(BackupJob& job, RunFrame& frame) {
 void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
-    ZipProgress progress(job,
-                         DownloadedBytes(job));  // hears the sources until the archive is written
+    // hears the archive's sources until the archive is written
+    ZipProgress progress(job, DownloadedBytes(job));
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
         if (Verify(job)) {
             Commit(job, frame);

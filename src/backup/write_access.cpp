@@ -1,11 +1,8 @@
 #include "backup/write_access.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "backup/working_archive.h"
 
 namespace quillav {
 
@@ -25,8 +22,9 @@ bool CanWriteArchive(const std::string& archivePath) {
     if (IsFileLocked(archivePath)) {
         return false;
     }
-    const std::string probe = WorkingPathOf(archivePath);
-    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of its own: a file left under the working name may share the archive's data.
+    std::string probe = archivePath + ".probe-XXXXXX";
+    const int descriptor = ::mkstemp(probe.data());
     if (descriptor < 0) {
         return false;
     }

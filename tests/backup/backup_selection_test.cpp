@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backup_rig.h"
+#include "sync/cut_proxy.h"
 
 namespace quillav::test {
 namespace {
@@ -16,10 +17,10 @@ using ::testing::HasSubstr;
 
 class BackupSelectionTest : public BackupServerTest {
   protected:
-    // At the first look at the window once zipping began, `file`'s temporary file becomes a
-    // folder, which the archive cannot open.
-    void SpoilTempFileWhenZipping(const std::string& tempName) {
-        rig_->view.recorder.onProcessMessages = [this, tempName, done = false]() mutable {
+    // At the first look at the window once zipping began, the temporary file becomes a folder,
+    // which the archive cannot open (or, with `remove`, goes).
+    void SpoilTempFileWhenZipping(const std::string& tempName, bool remove = false) {
+        rig_->view.recorder.onProcessMessages = [this, tempName, remove, done = false]() mutable {
             const Lines& texts = rig_->view.recorder.actualTexts;
             if (done || texts.empty() || texts.back() != "Dateien werden gezippt...") {
                 return;
@@ -28,7 +29,9 @@ class BackupSelectionTest : public BackupServerTest {
             for (const auto& entry : fs::directory_iterator(rig_->folders.tempPath)) {
                 const fs::path file = entry.path() / tempName;
                 fs::remove(file);
-                fs::create_directories(file);
+                if (!remove) {
+                    fs::create_directories(file);
+                }
             }
         };
     }
@@ -131,6 +134,42 @@ TEST_P(BackupSelectionTest, AFileTheArchiveCannotOpenRaisesTheSkipQuestion) {
               "Die folgende Datei konnte nicht gesichert werden:\r\n\r\n");
     EXPECT_THAT(rig_->view.questions[0],
                 HasSubstr("/00000001.tmp\r\r\r\rSoll der Versuch wiederholt werden?"));
+}
+
+// A downloaded file that is gone when the archive wants it: reported, no question.
+TEST_P(BackupSelectionTest, AMissingTemporaryFileIsReported) {
+    PutOnServer("a.txt", "a", Moment(13, 8, 0));
+    PutOnServer("b.txt", "b", Moment(13, 8, 0));
+    rig_->Save(Task());
+    rig_->options.PreventErrors = false;
+    SpoilTempFileWhenZipping("00000001.tmp", /*remove=*/true);
+
+    EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+
+    EXPECT_EQ(rig_->view.questions, Lines{});
+    EXPECT_EQ(Only(Report(), "Fehler:"),
+              Lines{"Fehler:            Datei \"{temp}/00000001.tmp\" nicht gefunden"});
+    EXPECT_THAT(
+        ReadText(rig_->eventLog.FilePath()),
+        HasSubstr("Programmaktion:     Zip-Fehler ermittelt\r\nOriginalmeldung:    Datei \"" +
+                  rig_->folders.tempPath));
+    EXPECT_EQ(Contents(Archive("Web.zip")), Lines{"{folder}/b.txt=b"});
+}
+
+// The download's data connection breaks off, and with it the control connection: the run logs
+// in again and fetches the file once more, without an error line.
+TEST_P(BackupSelectionTest, ACutConnectionIsMadeAgainAndTheFileIsSaved) {
+    CutProxy proxy(rig_->server.port, /*nthDataConnection=*/2, /*afterBytes=*/100000);
+    rig_->session.ApplyProgramOptions(proxy.Port(), std::chrono::milliseconds(10000), {});
+    const std::string big = RandomBytes(1 << 20, 12);
+    PutOnServer("big.bin", big, Moment(13, 8, 0));
+    rig_->Save(Task());
+
+    EXPECT_EQ(rig_->Run(), RunOutcome::Success);
+
+    EXPECT_EQ(Only(Report(), "Fehler:"), Lines{});
+    EXPECT_EQ(Contents(Archive("Web.zip")), Lines{"{folder}/big.bin=" + big});
+    EXPECT_TRUE(proxy.Cut()) << "the proxy never cut: the test proved nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BackupSelectionTest, ::testing::Values("vsftpd", "pyftpdlib"),

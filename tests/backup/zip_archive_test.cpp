@@ -16,6 +16,7 @@
 #include "backup/archive_verify.h"
 #include "backup/tracked_file_source.h"
 #include "backup/working_archive.h"
+#include "backup/write_access.h"
 #include "backup_rig.h"
 
 namespace quillav::test {
@@ -287,6 +288,24 @@ TEST_F(WorkingArchiveTest, AnUpdateLeftWithoutEntriesNeverCostsTheArchive) {
         EXPECT_EQ(working->Zip().LiveEntries(), 0u);
     }
     EXPECT_EQ(ReadText(archive_), before_);
+}
+
+// A run that never ended may leave the working name as a second name of the archive's file: the
+// next run's checks and its working archive must not write through it.
+TEST_F(WorkingArchiveTest, AWorkingNameLeftBehindIsNeverWrittenThrough) {
+    ASSERT_EQ(::link(archive_.c_str(), WorkingPathOf(archive_).c_str()), 0);
+
+    EXPECT_TRUE(CanWriteArchive(archive_));
+    WorkingArchive::Fresh(archive_).reset();
+    ASSERT_EQ(::link(archive_.c_str(), WorkingPathOf(archive_).c_str()), 0);
+    {
+        auto working = WorkingArchive::ForUpdate(archive_);
+        working->Zip().AddFolder("new/", modified_);
+        working->Close();
+    }
+
+    EXPECT_EQ(ReadText(archive_), before_);
+    EXPECT_EQ(FolderContents(), (Lines{"Web.zip", "src"}));
 }
 
 TEST_F(WorkingArchiveTest, AFreshArchiveRotatesTheGenerationsWhenCommitted) {
