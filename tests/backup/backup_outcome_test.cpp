@@ -74,6 +74,14 @@ TEST_P(BackupOutcomeTest, ASuccessfulRunSavesTheTreeAndNamesItsArchive) {
     EXPECT_EQ(SevenZip({"t", Archive("Web.zip")}).exitCode, 0);
     EXPECT_EQ(rig_->TempLeftovers(), Lines{});
     EXPECT_EQ(TargetLeftovers(), Lines{});
+    // the downloads fill the first half of the total bar, the archive's bytes the second
+    const std::vector<int>& total = rig_->view.recorder.totalProgress;
+    EXPECT_TRUE(std::is_sorted(total.begin(), total.end()));
+    EXPECT_EQ(std::vector<int>(total.begin(), total.begin() + 4),
+              (std::vector<int>{0, 17, 33, 50}));
+    EXPECT_EQ(total.back(), 100);
+    EXPECT_EQ(rig_->view.trayHints.back(), "Quillaverendorix");
+    EXPECT_EQ(rig_->view.trayHints[rig_->view.trayHints.size() - 2], "Web (100%)");
     const std::string log = ReadText(rig_->eventLog.FilePath());
     EXPECT_THAT(log, HasSubstr("Programmaktion:     Verifizierung gestartet\r\n"));
     EXPECT_THAT(log, HasSubstr("Programmaktion:     Backup abgeschlossen\r\n"));
