@@ -31,6 +31,13 @@ void FtpIo::WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
     }
 }
 
+void FtpIo::Checkpoint() {
+    LetMessagesThrough();
+    if (cancelled_) {
+        throw FtpConnectionError("Die FTP-Verbindung wurde abgebrochen.");
+    }
+}
+
 void FtpIo::RunReady() {
     context_.poll();
 }

@@ -38,6 +38,10 @@ class FtpIo {
     // so that nothing still refers to an object about to be destroyed.
     void RunReady();
 
+    // For work done without waiting (bytes that were already there): lets window messages
+    // through like a wait slice does and throws FtpConnectionError when that cancelled.
+    void Checkpoint();
+
   private:
     void LetMessagesThrough();
 

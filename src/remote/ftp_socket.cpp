@@ -66,8 +66,15 @@ void FtpSocket::CheckHandshake(const FtpCompletion& completion) const {
 }
 
 std::shared_ptr<FtpCompletion> FtpSocket::StartRead() {
-    auto completion = std::make_shared<FtpCompletion>();
-    completion->buffer.resize(kChunkSize);
+    // The last read's completion serves again once nobody else holds it: no allocation and no
+    // clearing of the buffer for every chunk of a long transfer.
+    auto completion =
+        lastRead_ && lastRead_.use_count() == 1 ? lastRead_ : std::make_shared<FtpCompletion>();
+    lastRead_ = completion;
+    completion->done = false;
+    completion->error.clear();
+    completion->bytes = 0;
+    completion->buffer.resize(kReceiveSize);
     const auto buffer = asio::buffer(completion->buffer);
     if (secured_) {
         stream_.async_read_some(buffer, Completer(completion));
@@ -88,14 +95,65 @@ std::string_view FtpSocket::TakeRead(const FtpCompletion& completion) const {
     return {completion.buffer.data(), completion.bytes};
 }
 
+// Once per connection: setting the mode is a system call of its own.
+void FtpSocket::MakeNonBlocking() {
+    if (!nonBlocking_) {
+        std::error_code error;
+        Tcp().non_blocking(true, error);
+        nonBlocking_ = !error;
+    }
+}
+
+std::optional<std::string_view> FtpSocket::TryReadNow() {
+    readNow_.resize(kReceiveSize);
+    std::error_code error;
+    MakeNonBlocking();
+    const std::size_t count = Tcp().read_some(asio::buffer(readNow_), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        return std::nullopt;
+    }
+    if (error && error != asio::error::eof) {
+        Fail("Empfang", error);
+    }
+    io_.Checkpoint();
+    return std::string_view(readNow_.data(), error ? 0 : count);
+}
+
+std::string_view FtpSocket::TryWriteNow(std::string_view bytes) {
+    std::error_code error;
+    MakeNonBlocking();
+    while (!bytes.empty()) {
+        const std::size_t count = Tcp().write_some(asio::buffer(bytes.data(), bytes.size()), error);
+        if (error == asio::error::would_block || error == asio::error::try_again) {
+            break;
+        }
+        if (error) {
+            Fail("Senden", error);
+        }
+        bytes.remove_prefix(count);
+    }
+    return bytes;
+}
+
 std::string_view FtpSocket::ReadSome(FtpDeadline deadline) {
-    lastRead_ = StartRead();
-    const auto completion = lastRead_;
+    if (!secured_) {
+        if (const auto bytes = TryReadNow()) {
+            return *bytes;
+        }
+    }
+    const auto completion = StartRead();
     io_.WaitUntil([&] { return completion->done; }, deadline, "Empfang");
     return TakeRead(*completion);
 }
 
 void FtpSocket::Write(std::string_view bytes, FtpDeadline deadline) {
+    if (!secured_) {
+        bytes = TryWriteNow(bytes);
+        if (bytes.empty()) {
+            io_.Checkpoint();
+            return;
+        }
+    }
     auto completion = std::make_shared<FtpCompletion>();
     completion->buffer.assign(bytes.begin(), bytes.end());
     const auto buffer = asio::buffer(completion->buffer);

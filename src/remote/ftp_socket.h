@@ -4,6 +4,7 @@
 #include <asio/ssl/stream.hpp>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,14 @@ class FtpSocket {
     // Throws FtpConnectionError when a handshake completed with an error.
     void CheckHandshake(const FtpCompletion& completion) const;
 
-    // Application reads and writes move at most this many bytes at a time.
+    // Writes move at most this many bytes at a time (the file is read in such chunks).
     static constexpr std::size_t kChunkSize = 8192;
+    // Reads take up to this many bytes: what arrived while the program was busy comes in one
+    // call instead of eight. With 8 KiB reads a loopback download reached only 67-72% of
+    // curl's throughput, every chunk costing a system call and often a wake-up.
+    static constexpr std::size_t kReceiveSize = 65536;
 
-    // Starts reading up to kChunkSize bytes into the completion's buffer.
+    // Starts reading up to kReceiveSize bytes into the completion's buffer.
     std::shared_ptr<FtpCompletion> StartRead();
     // The bytes read (a view into the completion's buffer); empty when the peer ended the
     // connection cleanly (FIN, under TLS close_notify). A connection cut in any other way throws.
@@ -60,8 +65,17 @@ class FtpSocket {
 
   private:
     [[noreturn]] void Fail(const std::string& step, const std::error_code& error) const;
+    // Plain connections: bytes that are already there are taken without a trip through the
+    // event loop, which at loopback speed costs as much as the copy itself. None when nothing
+    // is waiting.
+    std::optional<std::string_view> TryReadNow();
+    // Plain connections: sends what the socket takes at once; returns the rest.
+    std::string_view TryWriteNow(std::string_view bytes);
+    void MakeNonBlocking();
 
     std::shared_ptr<FtpCompletion> lastRead_;  // keeps the bytes ReadSome returned alive
+    std::vector<char> readNow_;
+    bool nonBlocking_ = false;
 
     FtpIo& io_;
     asio::ssl::stream<asio::ip::tcp::socket> stream_;

@@ -11,6 +11,10 @@
 namespace quillav {
 namespace {
 
+// The network moves 8 KiB at a time; the local file is read and written in larger pieces, so
+// that a large transfer does not cost one file system call per chunk.
+constexpr std::size_t kFileBufferSize = 256 * 1024;
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
@@ -159,7 +163,10 @@ void FtpClient::Impl::Get(const std::string& remotePath, const std::filesystem::
     }
     // Opened only now, so that a refused download leaves the local file alone. A local
     // failure from here on must drop the connection: the server is already sending.
-    std::ofstream file(localFile, std::ios::binary | std::ios::trunc);
+    std::ofstream file;
+    std::vector<char> fileBuffer(kFileBufferSize);
+    file.rdbuf()->pubsetbuf(fileBuffer.data(), static_cast<std::streamsize>(fileBuffer.size()));
+    file.open(localFile, std::ios::binary | std::ios::trunc);
     const auto localFailure = [&] {
         return FtpConnectionError("Die lokale Datei " + localFile.string() +
                                   " konnte nicht geschrieben werden.");
@@ -187,7 +194,10 @@ void FtpClient::Impl::Get(const std::string& remotePath, const std::filesystem::
 }
 
 void FtpClient::Impl::Put(const std::filesystem::path& localFile, const std::string& remotePath) {
-    std::ifstream file(localFile, std::ios::binary);
+    std::ifstream file;
+    std::vector<char> fileBuffer(kFileBufferSize);
+    file.rdbuf()->pubsetbuf(fileBuffer.data(), static_cast<std::streamsize>(fileBuffer.size()));
+    file.open(localFile, std::ios::binary);
     if (!file) {
         throw FtpError("Die lokale Datei " + localFile.string() + " konnte nicht gelesen werden.");
     }
