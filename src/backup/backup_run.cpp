@@ -38,15 +38,6 @@ class RunCleanup {
 
 // Values a run cannot do without: a missing one ends the run through the frame's
 // unexpected-error path.
-void RequireTaskValues(const BackupTask& task, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        if (task.present.count(name) == 0) {
-            throw StoreError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" +
-                             TaskStore::TaskKeyPath(TaskKind::Backup, task.name) + "\" fehlt.");
-        }
-    }
-}
-
 void RequireArchiveValues(const BackupTask& task) {
     RequireTaskValues(task, {"Create", "Instances", "FullBackup"});
     if (!task.fullBackup) {
@@ -114,12 +105,8 @@ void BackupInFrame(RunFrame& frame, FtpSession& session) {
     RunContext& context = frame.Context();
     TaskStore store(context.settings);
     const BackupTask task = store.LoadBackupTask(frame.TaskName());
-    RequireTaskValues(task, {"FTPPassive", "SSL"});
-    if (task.connection.ssl) {
-        RequireTaskValues(task, {"SSLMethod"});
-    }
-    session.ApplyConnection(task.connection);
-    if (!session.ConnectWithRetry()) {
+    RequireConnectionValues(task);
+    if (!session.LogIn(task.connection)) {
         frame.SetLoginFailed();
         return;
     }

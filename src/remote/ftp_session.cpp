@@ -110,6 +110,11 @@ bool FtpSession::ConnectWithRetry() {
     }
 }
 
+bool FtpSession::LogIn(const FtpConnection& connection) {
+    ApplyConnection(connection);
+    return ConnectWithRetry();
+}
+
 void FtpSession::DropConnection() {
     client_.Disconnect(true);
 }

@@ -39,6 +39,8 @@ class FtpSession {
     // Connects and logs in; three attempts, five seconds of waiting before the second and the
     // third. A cancelled run gives up instead of waiting.
     bool ConnectWithRetry();
+    // A run's log-in: ApplyConnection, then ConnectWithRetry.
+    bool LogIn(const FtpConnection& connection);
     // Why the last attempt of the last failed ConnectWithRetry failed (never holds a password);
     // empty after a success.
     const std::string& LastConnectError() const { return lastConnectError_; }

@@ -152,7 +152,25 @@ void RequireValidName(TaskKind kind, std::string_view name) {
     }
 }
 
+void RequireValues(TaskKind kind, const std::string& name, const PresentValues& present,
+                   std::initializer_list<const char*> names) {
+    for (const char* value : names) {
+        if (!present.contains(value)) {
+            throw StoreError("Der Wert \"" + std::string(value) + "\" im Schlüssel \"" +
+                             TaskStore::TaskKeyPath(kind, name) + "\" fehlt.");
+        }
+    }
+}
+
 }  // namespace
+
+void RequireTaskValues(const BackupTask& task, std::initializer_list<const char*> names) {
+    RequireValues(TaskKind::Backup, task.name, task.present, names);
+}
+
+void RequireTaskValues(const SyncTask& task, std::initializer_list<const char*> names) {
+    RequireValues(TaskKind::Sync, task.name, task.present, names);
+}
 
 bool IsValidTaskName(std::string_view name) {
     if (name.empty() || name.size() > kMaxTaskNameLength) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,20 @@ namespace quillav {
 // A task name: 1 to 30 characters of A-Z, a-z, 0-9, space, "-", "." and "_". The name is a key
 // name, part of the archive's and the report's file names, so nothing else may pass.
 bool IsValidTaskName(std::string_view name);
+
+// Values a run cannot do without: a missing one is a StoreError naming the key and the value,
+// which ends the run through the frame's unexpected-error path.
+void RequireTaskValues(const BackupTask& task, std::initializer_list<const char*> names);
+void RequireTaskValues(const SyncTask& task, std::initializer_list<const char*> names);
+// The connection values a run reads without testing: "FTPPassive", "SSL", and "SSLMethod" when
+// "SSL" is set.
+template <typename Task>
+void RequireConnectionValues(const Task& task) {
+    RequireTaskValues(task, {"FTPPassive", "SSL"});
+    if (task.connection.ssl) {
+        RequireTaskValues(task, {"SSLMethod"});
+    }
+}
 
 // The tasks, their lists and run times, and the saved FTP servers, read from and written to
 // the settings store on every call; nothing is kept in memory.

@@ -13,7 +13,6 @@
 #include "sync/folder_structure_pass.h"
 #include "sync/make_remote_path.h"
 #include "sync/sync_job.h"
-#include "sync/sync_task_values.h"
 #include "sync/upload_pass.h"
 
 namespace quillav {
@@ -133,12 +132,8 @@ void Synchronise(SyncJob& job, RunFrame& frame) {
 void SyncInFrame(RunFrame& frame, FtpSession& session) {
     RunContext& context = frame.Context();
     const SyncTask task = TaskStore(context.settings).LoadSyncTask(frame.TaskName());
-    RequireTaskValues(task, {"FTPPassive", "SSL"});
-    if (task.connection.ssl) {
-        RequireTaskValues(task, {"SSLMethod"});
-    }
-    session.ApplyConnection(task.connection);
-    if (!session.ConnectWithRetry()) {
+    RequireConnectionValues(task);
+    if (!session.LogIn(task.connection)) {
         frame.SetLoginFailed();
         return;
     }

@@ -35,6 +35,7 @@
 #include "support/recording_run_view.h"
 #include "support/run_process.h"
 #include "support/scoped_env.h"
+#include "support/served_folder.h"
 #include "support/temp_dir.h"
 
 namespace quillav::test {
@@ -241,7 +242,7 @@ class BackupServerTest : public ::testing::TestWithParam<const char*> {
         std::replace(name.begin(), name.end(), '/', '-');
         folder_ = "backup-" + name;
         served_ = found->data / folder_;
-        RestoreAndRemove(served_);
+        test::RestoreAndRemove(served_);
         fs::create_directories(served_);
         HandToServer();
         target_ = (targetDir_ / "Sich").string();
@@ -249,20 +250,8 @@ class BackupServerTest : public ::testing::TestWithParam<const char*> {
 
     void TearDown() override {
         if (!served_.empty()) {
-            RestoreAndRemove(served_);
+            test::RestoreAndRemove(served_);
         }
-    }
-
-    static void RestoreAndRemove(const fs::path& folder) {
-        std::error_code ignored;
-        if (fs::exists(folder, ignored)) {
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-            for (auto it = fs::recursive_directory_iterator(folder, ignored);
-                 it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::remove_all(folder, ignored);
     }
 
     // A file put on the server directly, owned by the server's user.
@@ -276,14 +265,7 @@ class BackupServerTest : public ::testing::TestWithParam<const char*> {
     void LockServerFolder(const std::string& relative) {
         fs::permissions(served_ / relative, fs::perms::none);  // the server's user cannot enter
     }
-    void HandToServer() {
-        struct stat owner {};
-        ASSERT_EQ(::stat(rig_->server.data.c_str(), &owner), 0);
-        ASSERT_EQ(::chown(served_.c_str(), owner.st_uid, owner.st_gid), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(served_)) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), owner.st_uid, owner.st_gid), 0);
-        }
-    }
+    void HandToServer() { test::HandToServer(served_, rig_->server.data); }
 
     // The task: a full backup of the served folder into the target folder.
     BackupTask Task() const { return rig_->Task(target_, "/" + folder_ + "/"); }

@@ -32,6 +32,7 @@
 #include "support/ftp_test_server.h"
 #include "support/recording_run_view.h"
 #include "support/scoped_env.h"
+#include "support/served_folder.h"
 #include "support/temp_dir.h"
 #include "sync/sync_run.h"
 
@@ -154,27 +155,15 @@ class SyncServerTest : public ::testing::TestWithParam<const char*> {
         std::replace(name.begin(), name.end(), '/', '-');
         folder_ = "sync-" + name;
         served_ = found->data / folder_;
-        RestoreAndRemove(served_);
+        test::RestoreAndRemove(served_);
         localRoot_ = local_.Path().string() + "/local/";
         remoteRoot_ = "/" + folder_ + "/";
     }
 
     void TearDown() override {
         if (!served_.empty()) {
-            RestoreAndRemove(served_);
+            test::RestoreAndRemove(served_);
         }
-    }
-
-    static void RestoreAndRemove(const fs::path& folder) {
-        std::error_code ignored;
-        if (fs::exists(folder, ignored)) {
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-            for (auto it = fs::recursive_directory_iterator(folder, ignored);
-                 it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::remove_all(folder, ignored);
     }
 
     // A file put on the server directly, owned by the server's user so that it may change it.
@@ -188,14 +177,7 @@ class SyncServerTest : public ::testing::TestWithParam<const char*> {
         fs::create_directories(served_ / relative);
         HandToServer();
     }
-    void HandToServer() {
-        struct stat owner {};
-        ASSERT_EQ(::stat(rig_->server.data.c_str(), &owner), 0);
-        ASSERT_EQ(::chown(served_.c_str(), owner.st_uid, owner.st_gid), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(served_)) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), owner.st_uid, owner.st_gid), 0);
-        }
-    }
+    void HandToServer() { test::HandToServer(served_, rig_->server.data); }
 
     void PutLocal(const std::string& relative, const std::string& text, DateTime time) {
         const fs::path file = fs::path(localRoot_) / relative;
