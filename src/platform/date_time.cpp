@@ -77,6 +77,14 @@ std::time_t LocalFieldsToInstant(const std::tm& wanted) {
     return best ? *best : naive - before;
 }
 
+// The local wall-clock time of an instant given in seconds (of any size time_t holds).
+DateTime LocalDateTimeAt(std::time_t whole, int millisecond) {
+    std::tm local{};
+    localtime_r(&whole, &local);
+    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                          {local.tm_hour, local.tm_min, local.tm_sec, millisecond});
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -159,38 +167,35 @@ DateTime DateOf(DateTime value) {
 DateTime LocalDateTimeFromSystemTime(SystemTime instant) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<milliseconds>(instant.time_since_epoch());
-    auto seconds = floor<std::chrono::seconds>(sinceEpoch);
-    const auto ms = static_cast<int>((sinceEpoch - seconds).count());
-    const std::time_t whole = seconds.count();
-    std::tm local{};
-    localtime_r(&whole, &local);
-    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                          {local.tm_hour, local.tm_min, local.tm_sec, ms});
+    const auto seconds = floor<std::chrono::seconds>(sinceEpoch);
+    return LocalDateTimeAt(seconds.count(), static_cast<int>((sinceEpoch - seconds).count()));
 }
 
 SystemTime SystemTimeFromLocalDateTime(DateTime local) {
+    using namespace std::chrono;
     const CivilTime time = DecodeTime(local);
     const std::time_t instant = LocalFieldsToInstant(ToTm(DecodeDate(local), time));
-    return SystemTime{std::chrono::seconds{instant}} + std::chrono::milliseconds{time.millisecond};
+    // The clock counts nanoseconds in 64 bits: about the years 1678 to 2261.
+    constexpr auto kLimit =
+        duration_cast<std::chrono::seconds>(SystemTime::duration::max()).count() - 1;
+    if (instant > kLimit || instant < -kLimit) {
+        throw std::out_of_range("Der Zeitpunkt liegt außerhalb des darstellbaren Bereichs.");
+    }
+    return SystemTime{std::chrono::seconds{instant}} + milliseconds{time.millisecond};
 }
 
 DateTime LocalDateTimeFromUtc(const CivilDate& date, const CivilTime& time) {
     std::tm fields = ToTm(date, time);
-    const std::time_t instant = timegm(&fields);
-    return LocalDateTimeFromSystemTime(SystemTime{std::chrono::seconds{instant}} +
-                                       std::chrono::milliseconds{time.millisecond});
+    return LocalDateTimeAt(timegm(&fields), time.millisecond);
 }
 
 void UtcFromLocalDateTime(DateTime local, CivilDate& date, CivilTime& time) {
-    using namespace std::chrono;
-    const auto sinceEpoch =
-        duration_cast<milliseconds>(SystemTimeFromLocalDateTime(local).time_since_epoch());
-    const auto seconds = floor<std::chrono::seconds>(sinceEpoch);
-    const std::time_t whole = seconds.count();
+    const CivilTime localTime = DecodeTime(local);
+    const std::time_t whole = LocalFieldsToInstant(ToTm(DecodeDate(local), localTime));
     std::tm utc{};
     gmtime_r(&whole, &utc);
     date = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
-    time = {utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>((sinceEpoch - seconds).count())};
+    time = {utc.tm_hour, utc.tm_min, utc.tm_sec, localTime.millisecond};
 }
 
 }  // namespace quillav

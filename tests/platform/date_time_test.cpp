@@ -212,3 +212,22 @@ TEST_F(BerlinTime, SkippedHourIsReadWithTheOffsetBeforeTheChange) {
 
 }  // namespace
 }  // namespace quillav
+
+namespace quillav {
+namespace {
+
+// Servers may report any year of four digits; none of them may overflow the clock's nanoseconds.
+TEST(DateTimeRange, FarYearsAreConvertedOrRefusedButNeverOverflow) {
+    const DateTime far = LocalDateTimeFromUtc({6026, 12, 13}, {8, 0, 0});
+    EXPECT_EQ(DecodeDate(far).year, 6026);
+    CivilDate date;
+    CivilTime time;
+    UtcFromLocalDateTime(far, date, time);
+    EXPECT_EQ(date, (CivilDate{6026, 12, 13}));
+    EXPECT_THROW(SystemTimeFromLocalDateTime(far), std::out_of_range);
+    EXPECT_THROW(SystemTimeFromLocalDateTime(EncodeDate(1600, 1, 1)), std::out_of_range);
+    EXPECT_NO_THROW(SystemTimeFromLocalDateTime(EncodeDate(2200, 1, 1)));
+}
+
+}  // namespace
+}  // namespace quillav
