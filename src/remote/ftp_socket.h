@@ -40,6 +40,8 @@ class FtpSocket {
 
     // Writes move at most this many bytes at a time (the file is read in such chunks).
     static constexpr std::size_t kChunkSize = 8192;
+    // The largest TLS record's payload: uploads under TLS write this much at a time.
+    static constexpr std::size_t kTlsRecordSize = 16384;
     // Reads take up to this many bytes: what arrived while the program was busy comes in one
     // call instead of eight. With 8 KiB reads a loopback download reached only 67-72% of
     // curl's throughput, every chunk costing a system call and often a wake-up.

@@ -209,10 +209,13 @@ void FtpClient::Impl::Put(const std::filesystem::path& localFile, const std::str
     if (callbacks_.workBegin) {
         callbacks_.workBegin();
     }
-    std::array<char, FtpSocket::kChunkSize> buffer;
+    // Under TLS every write becomes a record of its own: a full record (16 KiB) halves the
+    // records the server has to open compared with 8 KiB chunks.
+    std::array<char, FtpSocket::kTlsRecordSize> buffer;
+    const std::size_t chunk = settings_.tls ? FtpSocket::kTlsRecordSize : FtpSocket::kChunkSize;
     std::int64_t moved = 0;
     while (file) {
-        file.read(buffer.data(), buffer.size());
+        file.read(buffer.data(), static_cast<std::streamsize>(chunk));
         const auto count = static_cast<std::size_t>(file.gcount());
         if (count == 0) {
             break;
