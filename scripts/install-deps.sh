@@ -23,6 +23,9 @@ PACKAGES=(
     locales
     p7zip-full zip unzip
     python3
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    xvfb xauth x11-apps fonts-dejavu-core poppler-utils
+    libpugixml-dev
 )
 
 missing=()
