@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ public:
 
     std::optional<std::string> TrustedFingerprint(std::string_view server);
     void Trust(std::string_view server, std::string_view fingerprint);
+    // False when nothing was trusted for the server.
+    bool Forget(std::string_view server);
+    // Every trusted server with its fingerprint, ordered by server.
+    std::map<std::string, std::string> All();
 
 private:
     SettingsStore& store_;
