@@ -71,7 +71,8 @@ std::string RunSummaryLine(const RunSummary& summary) {
     if (summary.notDeleted > 0) {
         line += ", " + std::to_string(summary.notDeleted) + " nicht gelöscht";
     }
-    line += summary.reportWritten ? ". Bericht: " : ". Der Bericht konnte nicht geschrieben werden: ";
+    line +=
+        summary.reportWritten ? ". Bericht: " : ". Der Bericht konnte nicht geschrieben werden: ";
     return line + EscapeControlCharacters(summary.reportPath);
 }
 
@@ -138,8 +139,8 @@ void TerminalRunView::Redraw(bool force) {
     }
     lastDraw_ = now;
     out_ << "\r\x1b[K" << EscapeControlCharacters(task_) << " | "
-         << Shorten(EscapeControlCharacters(actual_), kMaxActualWidth) << " | "
-         << actualPercent_ << "%";
+         << Shorten(EscapeControlCharacters(actual_), kMaxActualWidth) << " | " << actualPercent_
+         << "%";
     if (!speed_.empty()) {
         out_ << " | " << speed_;
     }

@@ -140,9 +140,9 @@ bool UserAgrees(std::istream& in, std::ostream& out) {
     return answer == "j" || answer == "ja" || answer == "y" || answer == "yes";
 }
 
-int TrustServer(const TrustArguments& args, const ServerAddress& address,
-                CertificateTrust& trust, std::chrono::milliseconds timeout, std::istream& in,
-                std::ostream& out, std::ostream& err) {
+int TrustServer(const TrustArguments& args, const ServerAddress& address, CertificateTrust& trust,
+                std::chrono::milliseconds timeout, std::istream& in, std::ostream& out,
+                std::ostream& err) {
     const ServerCertificate certificate =
         FetchServerCertificate(address.host, address.port, timeout);
     Describe(certificate, out);

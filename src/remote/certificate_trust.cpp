@@ -3,7 +3,9 @@
 namespace quillav {
 namespace {
 
-std::string CertificatesPath() { return JoinKeyPath(kProductKey, "Certificates"); }
+std::string CertificatesPath() {
+    return JoinKeyPath(kProductKey, "Certificates");
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace quillav {
 // one SHA-256 fingerprint per server ("host:port"), kept below the product key in
 // "Certificates". A run never adds to it; only the user, after seeing the fingerprint.
 class CertificateTrust {
-public:
+  public:
     explicit CertificateTrust(SettingsStore& store) : store_(store) {}
 
     std::optional<std::string> TrustedFingerprint(std::string_view server);
@@ -23,7 +23,7 @@ public:
     // Every trusted server with its fingerprint, ordered by server.
     std::map<std::string, std::string> All();
 
-private:
+  private:
     SettingsStore& store_;
 };
 

@@ -8,18 +8,18 @@ namespace quillav {
 
 // The server refused a command. The message is German and never holds a password.
 class FtpError : public std::runtime_error {
-public:
+  public:
     FtpError(const std::string& message, int replyCode = 0)
         : std::runtime_error(message), replyCode_(replyCode) {}
     int ReplyCode() const { return replyCode_; }
 
-private:
+  private:
     int replyCode_;
 };
 
 // The connection could not be made, broke, timed out or was dropped (also by a cancel).
 class FtpConnectionError : public FtpError {
-public:
+  public:
     using FtpError::FtpError;
 };
 
@@ -27,7 +27,7 @@ public:
 // the SHA-256 fingerprint ("AB:CD:..."), so that the user can be asked and a run can report it,
 // and the fingerprint trusted before when the certificate has changed since.
 class FtpCertificateError : public FtpConnectionError {
-public:
+  public:
     FtpCertificateError(const std::string& message, std::string server, std::string fingerprint,
                         std::string trustedFingerprint = {})
         : FtpConnectionError(message),
@@ -41,7 +41,7 @@ public:
     // True when a different certificate was trusted for this server before.
     bool Changed() const { return !trustedFingerprint_.empty(); }
 
-private:
+  private:
     std::string server_;
     std::string fingerprint_;
     std::string trustedFingerprint_;

@@ -27,7 +27,8 @@ struct BioFree {
 // "CN=example.org,O=Example" with UTF-8 kept as it is.
 std::string NameText(const X509_NAME* name) {
     const std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
-    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) {
+    if (!bio ||
+        X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) {
         return {};
     }
     char* data = nullptr;
@@ -59,8 +60,8 @@ void OpenSecured(FtpControlConnection& control, const std::string& host, int por
     }
     const FtpReply auth = control.Execute("AUTH TLS");
     if (!IsPositiveCompletion(auth.code)) {
-        throw FtpError("Der Server bietet kein TLS an (AUTH TLS): " +
-                           std::to_string(auth.code) + " " + auth.Text(),
+        throw FtpError("Der Server bietet kein TLS an (AUTH TLS): " + std::to_string(auth.code) +
+                           " " + auth.Text(),
                        auth.code);
     }
     PrepareFtpTlsPeerCheck(control.Socket().NativeTls(), host);

@@ -17,7 +17,7 @@ enum class RunOutcome {
 // A finished run in a few numbers, for a view that sums it up after the report is written.
 struct RunSummary {
     RunOutcome outcome = RunOutcome::Success;
-    std::string reason;  // the report's "Abbruch:" text; empty when the run was not stopped
+    std::string reason;   // the report's "Abbruch:" text; empty when the run was not stopped
     int transferred = 0;  // "Gesichert:", "Hochgeladen:", "Heruntergeladen:" lines
     int deleted = 0;
     int errors = 0;  // "Fehler:" lines

@@ -15,7 +15,7 @@ enum class SkipAnswer { Abort, Retry, Ignore };
 // recorder. The engine calls it; it never calls into the engine except through the run's
 // cancel flag (and, from the cancel button, the session's CancelRun).
 class RunView {
-public:
+  public:
     virtual ~RunView() = default;
 
     // Lets waiting window messages through. Called between steps and at least every 50 ms
