@@ -87,7 +87,7 @@ void TerminalRunView::ProcessMessages() {
             cancel_();
         }
     }
-    Redraw(false);
+    Redraw();
 }
 
 void TerminalRunView::SetActualText(const std::string& text) {
@@ -129,12 +129,12 @@ void TerminalRunView::ShowRunSummary(const RunSummary& summary) {
     out_ << RunSummaryLine(summary) << "\n" << std::flush;
 }
 
-void TerminalRunView::Redraw(bool force) {
+void TerminalRunView::Redraw() {
     if (!interactive_ || !titleShown_) {
         return;
     }
     const std::uint32_t now = clock_.TickCount();
-    if (!force && lineShown_ && now - lastDraw_ < kRedrawMs) {
+    if (lineShown_ && now - lastDraw_ < kRedrawMs) {
         return;
     }
     lastDraw_ = now;

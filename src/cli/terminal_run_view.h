@@ -41,7 +41,7 @@ class TerminalRunView final : public RunView {
     void ShowRunSummary(const RunSummary& summary) override;
 
   private:
-    void Redraw(bool force);
+    void Redraw();
     void ClearLine();
 
     std::ostream& out_;
