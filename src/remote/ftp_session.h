@@ -37,7 +37,7 @@ class FtpSession {
     void ApplyConnection(const FtpConnection& connection);
 
     // Connects and logs in; three attempts, five seconds of waiting before the second and the
-    // third. A cancelled run gives up instead of waiting.
+    // third. A cancelled run, or a certificate nobody trusts, gives up instead of waiting.
     bool ConnectWithRetry();
     // A run's log-in: ApplyConnection, then ConnectWithRetry.
     bool LogIn(const FtpConnection& connection);
@@ -49,6 +49,9 @@ class FtpSession {
     const std::optional<FtpCertificateError>& LastCertificateError() const {
         return lastCertificateError_;
     }
+    // The report's reason for a failed log-in when it was the certificate (German, with server
+    // and fingerprints); nothing when the log-in failed otherwise.
+    std::optional<std::string> CertificateRefusal() const;
 
     void DropConnection();
     // Makes the folder (a "/" is appended when missing) the server's current folder, connecting
