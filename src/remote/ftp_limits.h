@@ -11,9 +11,11 @@ struct FtpLimits {
     std::size_t replyLineBytes = 64 * 1024;
     // A whole (multi-line) reply; FEAT and HELP, the longest real ones, stay below 10 KiB.
     std::size_t replyBytes = 1024 * 1024;
-    // A folder listing; a folder of a million files in MLSD form is about 100 MiB.
+    // A folder listing. Held as lines and then as entries, a listing costs the client about
+    // 500 bytes a line (measured), so the line count is the tighter limit: a million entries
+    // in one folder are far beyond what servers list in practice, and cost about 0.5 GiB.
     std::size_t listingBytes = 256 * 1024 * 1024;
-    std::size_t listingLines = 4 * 1024 * 1024;
+    std::size_t listingLines = 1024 * 1024;
 };
 
 }  // namespace quillav

@@ -323,6 +323,7 @@ ParsedLine ParseMlsdLine(std::string_view line) {
 
 DirectoryListing ReadListing(const std::vector<std::string>& lines, LineParser parser) {
     DirectoryListing listing;
+    listing.items.reserve(lines.size());  // a large listing's vector must not grow by copies
     for (const std::string& rawLine : lines) {
         std::string_view line = rawLine;
         if (line.ends_with('\r')) {
