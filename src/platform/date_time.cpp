@@ -13,6 +13,8 @@ using std::chrono::days;
 using std::chrono::sys_days;
 
 constexpr sys_days kEpoch = sys_days{std::chrono::year{1899} / 12 / 30};
+constexpr std::int64_t kFirstDay = (sys_days{std::chrono::year{1} / 1 / 1} - kEpoch).count();
+constexpr std::int64_t kLastDay = (sys_days{std::chrono::year{9999} / 12 / 31} - kEpoch).count();
 constexpr std::int64_t kSecondsPerHalfDay = 12 * 3600;
 
 sys_days ToSysDays(std::int64_t dayNumber) {
@@ -25,7 +27,12 @@ struct SplitMoment {
     std::int64_t millisecond;
 };
 
-SplitMoment Split(DateTime value) {
+std::optional<SplitMoment> TrySplit(DateTime value) {
+    // Checked before the casts, which are undefined for NaN and far values.
+    if (!(value > static_cast<double>(kFirstDay - 1) &&
+          value < static_cast<double>(kLastDay + 1))) {
+        return std::nullopt;
+    }
     auto day = static_cast<std::int64_t>(std::trunc(value));
     auto ms = static_cast<std::int64_t>(std::llround(std::fabs(value - static_cast<double>(day)) *
                                                      static_cast<double>(kMillisecondsPerDay)));
@@ -33,7 +40,17 @@ SplitMoment Split(DateTime value) {
         ms -= kMillisecondsPerDay;
         ++day;
     }
-    return {day, ms};
+    if (day < kFirstDay || day > kLastDay) {
+        return std::nullopt;
+    }
+    return SplitMoment{day, ms};
+}
+
+SplitMoment Split(DateTime value) {
+    if (const auto split = TrySplit(value)) {
+        return *split;
+    }
+    throw std::out_of_range("Kein gültiger Zeitpunkt: " + std::to_string(value));
 }
 
 std::tm ToTm(const CivilDate& date, const CivilTime& time) {
@@ -77,12 +94,18 @@ std::time_t LocalFieldsToInstant(const std::tm& wanted) {
     return best ? *best : naive - before;
 }
 
-// The local wall-clock time of an instant given in seconds (of any size time_t holds).
-DateTime LocalDateTimeAt(std::time_t whole, int millisecond) {
+// The local wall-clock time of an instant given in seconds (of any size time_t holds); nullopt
+// outside the years 1 to 9999.
+std::optional<DateTime> LocalDateTimeAt(std::time_t whole, int millisecond) {
     std::tm local{};
-    localtime_r(&whole, &local);
-    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                          {local.tm_hour, local.tm_min, local.tm_sec, millisecond});
+    if (localtime_r(&whole, &local) == nullptr) {
+        return std::nullopt;
+    }
+    const CivilDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    if (!IsValidDate(date.year, date.month, date.day)) {
+        return std::nullopt;
+    }
+    return EncodeDateTime(date, {local.tm_hour, local.tm_min, local.tm_sec, millisecond});
 }
 
 }  // namespace
@@ -102,6 +125,10 @@ int DaysInMonth(int year, int month) {
 bool IsValidDate(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
            day <= DaysInMonth(year, month);
+}
+
+bool IsValidDateTime(DateTime value) {
+    return TrySplit(value).has_value();
 }
 
 DateTime EncodeDate(int year, int month, int day) {
@@ -168,7 +195,9 @@ DateTime LocalDateTimeFromSystemTime(SystemTime instant) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<milliseconds>(instant.time_since_epoch());
     const auto seconds = floor<std::chrono::seconds>(sinceEpoch);
-    return LocalDateTimeAt(seconds.count(), static_cast<int>((sinceEpoch - seconds).count()));
+    // The clock's range (about 1678 to 2261) lies well inside the calendar's.
+    return LocalDateTimeAt(seconds.count(), static_cast<int>((sinceEpoch - seconds).count()))
+        .value();
 }
 
 SystemTime SystemTimeFromLocalDateTime(DateTime local) {
@@ -184,7 +213,7 @@ SystemTime SystemTimeFromLocalDateTime(DateTime local) {
     return SystemTime{std::chrono::seconds{instant}} + milliseconds{time.millisecond};
 }
 
-DateTime LocalDateTimeFromUtc(const CivilDate& date, const CivilTime& time) {
+std::optional<DateTime> LocalDateTimeFromUtc(const CivilDate& date, const CivilTime& time) {
     std::tm fields = ToTm(date, time);
     return LocalDateTimeAt(timegm(&fields), time.millisecond);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 namespace quillav {
 
@@ -36,7 +37,12 @@ DateTime EncodeDate(int year, int month, int day);
 DateTime EncodeTime(int hour, int minute, int second = 0, int millisecond = 0);
 DateTime EncodeDateTime(const CivilDate& date, const CivilTime& time);
 
-// Decoding rounds to the millisecond, carrying a rounded-up midnight into the next day.
+// True for a moment of the years 1 to 9999, the ones the calendar functions take. A stored
+// value comes from outside and may be anything, NaN included.
+bool IsValidDateTime(DateTime value);
+
+// Decoding rounds to the millisecond, carrying a rounded-up midnight into the next day. These
+// and the functions that decode throw std::out_of_range for a value that is not valid.
 CivilDate DecodeDate(DateTime value);
 CivilTime DecodeTime(DateTime value);
 
@@ -56,8 +62,10 @@ using SystemTime = std::chrono::system_clock::time_point;
 DateTime LocalDateTimeFromSystemTime(SystemTime instant);
 SystemTime SystemTimeFromLocalDateTime(DateTime local);
 
-// A UTC calendar time (as servers report it in MDTM and MLSD) as local wall-clock time.
-DateTime LocalDateTimeFromUtc(const CivilDate& date, const CivilTime& time);
+// A UTC calendar time (as servers report it in MDTM and MLSD) as local wall-clock time;
+// nullopt when the local time falls outside the years 1 to 9999 (9999-12-31 23:59 UTC is
+// already the year 10000 east of Greenwich).
+std::optional<DateTime> LocalDateTimeFromUtc(const CivilDate& date, const CivilTime& time);
 // A local moment as UTC calendar fields (for MFMT and friends).
 void UtcFromLocalDateTime(DateTime local, CivilDate& date, CivilTime& time);
 

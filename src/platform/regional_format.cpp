@@ -33,6 +33,9 @@ std::string RegionalFormat::MonthName(int month) const {
 }
 
 std::string RegionalFormat::Format(const char* pattern, DateTime value) const {
+    if (!IsValidDateTime(value)) {
+        return {};  // a stored value that is no moment shows as no date
+    }
     const std::tm fields = CalendarFields(value);
     char buffer[128];
     const std::size_t length = strftime_l(buffer, sizeof buffer, pattern, &fields, locale_);

@@ -21,6 +21,7 @@ class RegionalFormat {
     RegionalFormat& operator=(const RegionalFormat&) = delete;
 
     std::string MonthName(int month) const;  // full name, 1 = January
+    // Both empty for a value that is no moment (IsValidDateTime).
     std::string ShortDate(DateTime value) const;
     std::string LongTime(DateTime value) const;
     char DecimalSeparator() const;

@@ -67,12 +67,9 @@ void FtpClient::Impl::ConnectAndLogOn() {
     const std::string& host = viaProxy ? settings_.proxy.host : settings_.host;
     const int port = viaProxy ? settings_.proxy.port : settings_.port;
     tls_ = MakeFtpTlsContext(settings_.tls, settings_.clientCertificate);
-    control_ = std::make_unique<FtpControlConnection>(io_, *tls_, settings_.timeout);
+    control_ = std::make_unique<FtpControlConnection>(io_, *tls_, settings_.timeout, limits_);
     control_->Open(host, port);
-    FtpReply greeting = control_->ReadReply();
-    while (IsPreliminary(greeting.code)) {
-        greeting = control_->ReadReply();
-    }
+    const FtpReply greeting = control_->ReadFinalReply(control_->NextDeadline());
     if (!IsPositiveCompletion(greeting.code)) {
         throw FtpConnectionError(
             "Der Server hat die Verbindung abgelehnt: " + WithoutPasswords(greeting.Text()),
@@ -260,6 +257,10 @@ void FtpClient::Configure(const FtpClientSettings& settings) {
 
 const FtpClientSettings& FtpClient::Settings() const {
     return impl_->settings_;
+}
+
+void FtpClient::SetLimits(const FtpLimits& limits) {
+    impl_->limits_ = limits;
 }
 
 void FtpClient::Connect() {

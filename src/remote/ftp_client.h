@@ -9,6 +9,7 @@
 
 #include "platform/date_time.h"
 #include "remote/ftp_errors.h"
+#include "remote/ftp_limits.h"
 #include "remote/ftp_listing.h"
 
 namespace quillav {
@@ -54,7 +55,7 @@ struct FtpClientSettings {
 // apart), and transfer progress.
 struct FtpClientCallbacks {
     std::function<void()> processMessages;
-    std::function<void()> workBegin;                      // a transfer starts
+    std::function<void()> workBegin;                    // a transfer starts
     std::function<void(std::int64_t bytesMoved)> work;  // bytes moved so far in it
 };
 
@@ -64,7 +65,7 @@ struct FtpClientCallbacks {
 // of Abort() or Disconnect() made from there makes the blocked call fail at once with
 // FtpConnectionError. Remote paths are absolute with "/" separators.
 class FtpClient {
-public:
+  public:
     FtpClient(CertificateTrust& trust, FtpClientCallbacks callbacks);
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
@@ -73,6 +74,9 @@ public:
     // Throws FtpError while connected: settings cannot change under a live connection.
     void Configure(const FtpClientSettings& settings);
     const FtpClientSettings& Settings() const;
+    // What the client takes from a server (the defaults unless a test wants smaller ones);
+    // those of replies take effect with the next connect.
+    void SetLimits(const FtpLimits& limits);
 
     // Connects, secures the connection when asked, logs in and reads the server's features.
     void Connect();
@@ -103,7 +107,7 @@ public:
     // Never throws.
     void Abort();
 
-private:
+  private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -11,6 +11,7 @@
 #include "remote/ftp_control_connection.h"
 #include "remote/ftp_data_channel.h"
 #include "remote/ftp_io.h"
+#include "remote/ftp_limits.h"
 #include "remote/ftp_reply.h"
 
 namespace quillav {
@@ -61,6 +62,7 @@ class FtpClient::Impl {
     void SetModTime(const std::string& path, DateTime local);
 
     FtpClientSettings settings_;
+    FtpLimits limits_;
     CertificateTrust& trust_;
     FtpClientCallbacks callbacks_;
     // Declared before what uses them: destroyed after.

@@ -55,8 +55,9 @@ std::string FtpCommandForDisplay(const std::string& command) {
 }
 
 FtpControlConnection::FtpControlConnection(FtpIo& io, asio::ssl::context& tls,
-                                           std::chrono::milliseconds timeout)
-    : io_(io), timeout_(timeout), socket_(io, tls, "Steuerverbindung") {}
+                                           std::chrono::milliseconds timeout,
+                                           const FtpLimits& limits)
+    : io_(io), timeout_(timeout), socket_(io, tls, "Steuerverbindung"), reader_(limits) {}
 
 void FtpControlConnection::Open(const std::string& host, int port) {
     const auto endpoints = Resolve(io_, host, port, NextDeadline());
@@ -109,10 +110,6 @@ std::optional<FtpReply> FtpControlConnection::TakeReply() {
     return reply;
 }
 
-FtpReply FtpControlConnection::ReadReply() {
-    return ReadReply(NextDeadline());
-}
-
 FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
     std::optional<FtpReply> reply;
     io_.WaitUntil(
@@ -126,13 +123,18 @@ FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
     return *reply;
 }
 
-FtpReply FtpControlConnection::Execute(const std::string& command) {
-    Send(command);
-    FtpReply reply = ReadReply();
+FtpReply FtpControlConnection::ReadFinalReply(FtpDeadline deadline) {
+    FtpReply reply = ReadReply(deadline);
     while (IsPreliminary(reply.code)) {
-        reply = ReadReply();
+        reply = ReadReply(deadline);
     }
     return reply;
+}
+
+FtpReply FtpControlConnection::Execute(const std::string& command) {
+    const FtpDeadline deadline = NextDeadline();
+    Send(command);
+    return ReadFinalReply(deadline);
 }
 
 }  // namespace quillav

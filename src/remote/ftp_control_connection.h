@@ -7,6 +7,7 @@
 #include <string>
 
 #include "remote/ftp_io.h"
+#include "remote/ftp_limits.h"
 #include "remote/ftp_reply.h"
 #include "remote/ftp_socket.h"
 
@@ -17,10 +18,12 @@ namespace quillav {
 std::string FtpCommandForDisplay(const std::string& command);
 
 // The control connection: commands out, replies in. Every wait is bounded by the time-out
-// and throws FtpConnectionError when it ends, the connection breaks or a cancel comes.
+// and throws FtpConnectionError when it ends, the connection breaks or a cancel comes. Replies
+// beyond the limits throw FtpProtocolError.
 class FtpControlConnection {
   public:
-    FtpControlConnection(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout);
+    FtpControlConnection(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout,
+                         const FtpLimits& limits);
 
     // Resolves host and connects; the greeting is left for ReadReply.
     void Open(const std::string& host, int port);
@@ -34,9 +37,11 @@ class FtpControlConnection {
     // 421 (the server closes the session) throws FtpConnectionError.
     std::optional<FtpReply> TakeReply();
     // Waits for the next reply.
-    FtpReply ReadReply();
     FtpReply ReadReply(FtpDeadline deadline);
-    // Sends a command and returns its final reply (preliminary 1xx replies are skipped).
+    // Waits for the next reply that is not preliminary (1xx): the deadline holds for all of
+    // them, so a server repeating "please wait" cannot keep the wait going.
+    FtpReply ReadFinalReply(FtpDeadline deadline);
+    // Sends a command and returns its final reply, all within one time-out.
     FtpReply Execute(const std::string& command);
 
     bool IsOpen() const { return socket_.IsOpen(); }

@@ -50,8 +50,9 @@ DateTime FtpClient::Impl::FileDate(const std::string& path) {
     if (reply.code != 213 || reply.lines.empty()) {
         return 0;
     }
+    // A time the calendar cannot hold is as unknown as a malformed one.
     const auto stamp = ParseMdtmTime(reply.lines.front());
-    return stamp ? LocalDateTimeFromUtc(stamp->date, stamp->time) : 0;
+    return stamp ? LocalDateTimeFromUtc(stamp->date, stamp->time).value_or(0) : 0;
 }
 
 // The forms, in order: MFMT where FEAT announces it (its reply names the time it set, which is

@@ -287,6 +287,7 @@ void ApplyMlsdFact(std::string_view name, std::string_view value, ParsedLine& pa
     } else if (IsSameFtpKeyword(name, "size")) {
         parsed.item.size = ParseSize(value).value_or(-1);
     } else if (IsSameFtpKeyword(name, "modify")) {
+        // A time the calendar cannot hold leaves the entry without one.
         if (const auto utc = ParseMdtmTime(value)) {
             parsed.item.modified = LocalDateTimeFromUtc(utc->date, utc->time);
         }
@@ -322,6 +323,7 @@ ParsedLine ParseMlsdLine(std::string_view line) {
 
 DirectoryListing ReadListing(const std::vector<std::string>& lines, LineParser parser) {
     DirectoryListing listing;
+    listing.items.reserve(lines.size());  // a large listing's vector must not grow by copies
     for (const std::string& rawLine : lines) {
         std::string_view line = rawLine;
         if (line.ends_with('\r')) {

@@ -133,28 +133,44 @@ std::string FtpReply::Text() const {
     return text;
 }
 
+void FtpReplyReader::SetLimits(const FtpLimits& limits) {
+    lineLimit_ = limits.replyLineBytes;
+    replyLimit_ = limits.replyBytes;
+}
+
 void FtpReplyReader::Feed(std::string_view bytes) {
+    const auto lineTooLong = [this] {
+        return FtpProtocolError("reply line longer than " + std::to_string(lineLimit_) + " bytes");
+    };
     while (!bytes.empty()) {
         const auto lineEnd = bytes.find('\n');
         const auto piece = bytes.substr(0, lineEnd);
         // A CR belongs to the line end only when the LF follows; the limit allows for it.
-        if (partialLine_.size() + piece.size() > kMaxLineLength + 1) {
-            throw FtpProtocolError("reply line longer than 64 KiB");
+        if (partialLine_.size() + piece.size() > lineLimit_ + 1) {
+            throw lineTooLong();
         }
         partialLine_.append(piece);
+        if (bufferedBytes_ + partialLine_.size() > replyLimit_) {
+            throw FtpProtocolError("reply longer than " + std::to_string(replyLimit_) + " bytes");
+        }
         if (lineEnd == std::string_view::npos) {
             return;
         }
         if (!partialLine_.empty() && partialLine_.back() == '\r') {
             partialLine_.pop_back();
         }
-        if (partialLine_.size() > kMaxLineLength) {
-            throw FtpProtocolError("reply line longer than 64 KiB");
+        if (partialLine_.size() > lineLimit_) {
+            throw lineTooLong();
         }
-        lines_.push_back(std::move(partialLine_));
-        partialLine_.clear();
+        TakeLine();
         bytes.remove_prefix(lineEnd + 1);
     }
+}
+
+void FtpReplyReader::TakeLine() {
+    bufferedBytes_ += partialLine_.size() + 1;
+    lines_.push_back(std::move(partialLine_));
+    partialLine_.clear();
 }
 
 std::optional<FtpReply> FtpReplyReader::Next() {
@@ -168,18 +184,23 @@ std::optional<FtpReply> FtpReplyReader::Next() {
     const std::string_view code(first.data(), 3);
     std::size_t count = 1;
     if (first.size() > 3 && first[3] == '-') {
+        // A long reply arrives in many pieces: each call searches only the lines new to it.
+        count = std::max(count, searchedLines_);
         while (count < lines_.size() && !EndsReply(lines_[count], code)) {
             ++count;
         }
         if (count == lines_.size()) {
+            searchedLines_ = count;
             return std::nullopt;
         }
         ++count;
     }
+    searchedLines_ = 1;
     FtpReply reply;
     reply.code = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     const std::string codeText(code);
     for (std::size_t i = 0; i < count; ++i) {
+        bufferedBytes_ -= lines_.front().size() + 1;
         reply.lines.push_back(WithoutCode(lines_.front(), codeText));
         lines_.pop_front();
     }
@@ -189,6 +210,8 @@ std::optional<FtpReply> FtpReplyReader::Next() {
 void FtpReplyReader::Clear() {
     partialLine_.clear();
     lines_.clear();
+    bufferedBytes_ = 0;
+    searchedLines_ = 1;
 }
 
 bool IsSameFtpKeyword(std::string_view a, std::string_view b) {

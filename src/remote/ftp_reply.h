@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "remote/ftp_limits.h"
 
 namespace quillav {
 
@@ -34,9 +35,11 @@ struct FtpReply {
 // lines in between may start with anything. CR LF and a lone LF both end a line.
 class FtpReplyReader {
   public:
-    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+    explicit FtpReplyReader(const FtpLimits& limits = {}) { SetLimits(limits); }
+    void SetLimits(const FtpLimits& limits);
 
-    // Throws FtpProtocolError when a line grows beyond kMaxLineLength.
+    // Throws FtpProtocolError when a line grows beyond the limit of a reply line, or the bytes
+    // waiting to become replies (a multi-line reply without end) beyond that of a reply.
     void Feed(std::string_view bytes);
     // The next complete reply, nullopt while more bytes are needed. Throws FtpProtocolError
     // when a reply does not begin with a three-digit code.
@@ -45,8 +48,14 @@ class FtpReplyReader {
     void Clear();
 
   private:
+    void TakeLine();
+
+    std::size_t lineLimit_ = 0;
+    std::size_t replyLimit_ = 0;
     std::string partialLine_;
     std::deque<std::string> lines_;
+    std::size_t bufferedBytes_ = 0;  // in lines_, a line end counted as one byte
+    std::size_t searchedLines_ = 1;  // of a multi-line reply, searched for its end already
 };
 
 inline bool IsPreliminary(int code) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "remote/ftp_client_impl.h"
@@ -15,25 +17,53 @@ namespace {
 // that a large transfer does not cost one file system call per chunk.
 constexpr std::size_t kFileBufferSize = 256 * 1024;
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            end = text.size();
+// Cuts a listing into its non-empty lines as it arrives, without a trailing CR, so that the
+// listing is never held twice; throws FtpProtocolError beyond the limits.
+class ListingLines {
+  public:
+    explicit ListingLines(const FtpLimits& limits) : limits_(limits) {}
+
+    void Feed(std::string_view bytes) {
+        received_ += bytes.size();
+        if (received_ > limits_.listingBytes) {
+            throw FtpProtocolError("listing longer than " + std::to_string(limits_.listingBytes) +
+                                   " bytes");
         }
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+        for (auto lineEnd = bytes.find('\n'); lineEnd != std::string_view::npos;
+             lineEnd = bytes.find('\n')) {
+            partial_.append(bytes.substr(0, lineEnd));
+            EndLine();
+            bytes.remove_prefix(lineEnd + 1);
         }
-        if (!line.empty()) {
-            lines.push_back(std::move(line));
-        }
-        begin = end + 1;
+        partial_.append(bytes);
     }
-    return lines;
-}
+
+    std::vector<std::string> Take() {
+        EndLine();
+        return std::move(lines_);
+    }
+
+  private:
+    void EndLine() {
+        if (!partial_.empty() && partial_.back() == '\r') {
+            partial_.pop_back();
+        }
+        if (partial_.empty()) {
+            return;
+        }
+        if (lines_.size() == limits_.listingLines) {
+            throw FtpProtocolError("listing of more than " + std::to_string(limits_.listingLines) +
+                                   " lines");
+        }
+        lines_.push_back(std::move(partial_));
+        partial_.clear();
+    }
+
+    const FtpLimits& limits_;
+    std::size_t received_ = 0;
+    std::string partial_;
+    std::vector<std::string> lines_;
+};
 
 std::string PortCommand(const asio::ip::tcp::endpoint& endpoint) {
     const auto port = std::to_string(endpoint.port());
@@ -109,8 +139,10 @@ FtpClient::Impl::TransferStart FtpClient::Impl::StartTransfer(const std::string&
     return {std::move(channel), {}};
 }
 
+// The transfer's own time-out is the data channel's, which each chunk renews; the wait for the
+// final reply starts afresh once the data is through, so a long transfer is never cut short.
 void FtpClient::Impl::FinishTransfer(const std::string& command) {
-    const FtpReply reply = control_->ReadReply();
+    const FtpReply reply = control_->ReadFinalReply(control_->NextDeadline());
     if (reply.code != 226 && reply.code != 250) {
         throw Refused(command, reply);
     }
@@ -146,12 +178,12 @@ DirectoryListing FtpClient::Impl::List() {
     if (!start.channel) {
         throw Refused(command, start.refusal);
     }
-    std::string text;
+    ListingLines listing(limits_);
     Receive(
-        *start.channel, [&](std::string_view bytes) { text.append(bytes); }, false);
+        *start.channel, [&](std::string_view bytes) { listing.Feed(bytes); }, false);
     start.channel.reset();
     FinishTransfer(command);
-    const auto lines = SplitLines(text);
+    const auto lines = listing.Take();
     return mlsd ? ParseMlsdListing(lines) : ParseListListing(lines);
 }
 

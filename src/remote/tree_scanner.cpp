@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
@@ -34,6 +35,12 @@ bool BeforeRemoteEntry(ScanContext& context) {
     context.session.KeepAlive();
     context.view.ProcessMessages();
     return !context.state.ExecutionCancelled;
+}
+
+void ReportUnreadable(ScanContext& context, const std::string& folder) {
+    context.state.LogMessages.push_back("Fehler:            Ordnerinhalt von \"" + folder +
+                                        "\" konnte nicht gelesen werden");
+    context.state.ErrorsOccured = true;
 }
 
 struct LocalEntry {
@@ -106,11 +113,16 @@ bool TakeListing(const DirectoryListing& listing, const std::string& folder, boo
     return true;
 }
 
-// Scans the subfolders one by one; one that cannot be read is reported and kept from harm
-// through the error list, and its siblings still get scanned. False when the run was cancelled.
-bool ScanSubfolders(const std::vector<std::string>& subfolders, std::vector<std::string>& files,
+bool ScanRemoteTree(std::string folder, int depth, bool recursive, std::vector<std::string>& files,
                     RemotePathSet* folders, RemotePathSet& errors, const PathFilterLists& filters,
-                    ScanContext& context) {
+                    ScanContext& context);
+
+// Scans the subfolders (of a folder at depth) one by one; one that cannot be read or lies too
+// deep is reported and kept from harm through the error list, and its siblings still get
+// scanned. False when the run was cancelled.
+bool ScanSubfolders(const std::vector<std::string>& subfolders, int depth,
+                    std::vector<std::string>& files, RemotePathSet* folders, RemotePathSet& errors,
+                    const PathFilterLists& filters, ScanContext& context) {
     for (const std::string& subfolder : subfolders) {
         if (!BeforeRemoteEntry(context)) {
             return false;
@@ -118,21 +130,58 @@ bool ScanSubfolders(const std::vector<std::string>& subfolders, std::vector<std:
         if (IsFilteredOut(subfolder, filters, true, false)) {
             continue;
         }
-        if (!ScanRemoteFolder(subfolder, true, files, folders, errors, filters, context) &&
-            !context.state.ExecutionCancelled) {
-            context.state.LogMessages.push_back("Fehler:            Ordnerinhalt von \"" +
-                                                subfolder + "\" konnte nicht gelesen werden");
-            context.state.ErrorsOccured = true;
+        const bool read =
+            depth < kMaxScanDepth &&
+            ScanRemoteTree(subfolder, depth + 1, true, files, folders, errors, filters, context);
+        if (!read && !context.state.ExecutionCancelled) {
+            ReportUnreadable(context, subfolder);
             errors.insert(subfolder);
         }
     }
     return true;
 }
 
-}  // namespace
+bool ScanRemoteTree(std::string folder, int depth, bool recursive, std::vector<std::string>& files,
+                    RemotePathSet* folders, RemotePathSet& errors, const PathFilterLists& filters,
+                    ScanContext& context) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    ShowFolder(context, folder);
+    try {
+        if (!context.session.EnterFolder(folder)) {
+            return false;
+        }
+        RemoteFolderContents here;
+        bool result = false;
+        {
+            // Gone before the scan descends, so that each level keeps only its own results.
+            const DirectoryListing listing = context.session.Client().List();
+            result = TakeListing(listing, folder, recursive, folders, filters, context, here);
+            // a listing with unreadable lines is not the whole folder: report it, keep what it
+            // gave
+            result = result && listing.unparsedLines.empty();
+        }
+        std::stable_sort(here.files.begin(), here.files.end(), FoldedLess());
+        files.insert(files.end(), here.files.begin(), here.files.end());
+        if (recursive) {
+            std::stable_sort(here.subfolders.begin(), here.subfolders.end(), FoldedLess());
+            if (!ScanSubfolders(here.subfolders, depth, files, folders, errors, filters, context)) {
+                result = false;
+            }
+            if (folders != nullptr && !here.taken) {
+                folders->insert(folder);
+            }
+        }
+        return result;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
-void ScanLocalFolder(const std::string& folder, const PathFilterLists& filters, bool recursive,
-                     LocalPathSet& files, LocalPathSet& folders, ScanContext& context) {
+void ScanLocalTree(const std::string& folder, int depth, const PathFilterLists& filters,
+                   bool recursive, LocalPathSet& files, LocalPathSet& folders,
+                   ScanContext& context) {
     ShowFolder(context, folder);
     for (const LocalEntry& entry : ReadLocalFolder(folder)) {
         if (!entry.isFolder) {
@@ -154,10 +203,12 @@ void ScanLocalFolder(const std::string& folder, const PathFilterLists& filters, 
         return;
     }
     for (const LocalEntry& entry : ReadLocalFolder(folder)) {
-        if (entry.isFolder) {
-            const std::string path = folder + entry.name + '/';
-            if (!IsFilteredOut(path, filters, true, false)) {
-                ScanLocalFolder(path, filters, recursive, files, folders, context);
+        const std::string path = folder + entry.name + '/';
+        if (entry.isFolder && !IsFilteredOut(path, filters, true, false)) {
+            if (depth < kMaxScanDepth) {
+                ScanLocalTree(path, depth + 1, filters, recursive, files, folders, context);
+            } else {
+                ReportUnreadable(context, path);
             }
         }
         if (!AfterLocalEntry(context)) {
@@ -166,37 +217,18 @@ void ScanLocalFolder(const std::string& folder, const PathFilterLists& filters, 
     }
 }
 
+}  // namespace
+
+void ScanLocalFolder(const std::string& folder, const PathFilterLists& filters, bool recursive,
+                     LocalPathSet& files, LocalPathSet& folders, ScanContext& context) {
+    ScanLocalTree(folder, 0, filters, recursive, files, folders, context);
+}
+
 bool ScanRemoteFolder(std::string folder, bool recursive, std::vector<std::string>& files,
                       RemotePathSet* folders, RemotePathSet& errors, const PathFilterLists& filters,
                       ScanContext& context) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    ShowFolder(context, folder);
-    try {
-        if (!context.session.EnterFolder(folder)) {
-            return false;
-        }
-        const DirectoryListing listing = context.session.Client().List();
-        RemoteFolderContents here;
-        bool result = TakeListing(listing, folder, recursive, folders, filters, context, here);
-        // a listing with unreadable lines is not the whole folder: report it, keep what it gave
-        result = result && listing.unparsedLines.empty();
-        std::stable_sort(here.files.begin(), here.files.end(), FoldedLess());
-        files.insert(files.end(), here.files.begin(), here.files.end());
-        if (recursive) {
-            std::stable_sort(here.subfolders.begin(), here.subfolders.end(), FoldedLess());
-            if (!ScanSubfolders(here.subfolders, files, folders, errors, filters, context)) {
-                result = false;
-            }
-            if (folders != nullptr && !here.taken) {
-                folders->insert(folder);
-            }
-        }
-        return result;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ScanRemoteTree(std::move(folder), 0, recursive, files, folders, errors, filters,
+                          context);
 }
 
 }  // namespace quillav

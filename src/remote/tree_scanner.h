@@ -21,10 +21,17 @@ struct ScanContext {
     FtpSession& session;
 };
 
+// How many levels below its start folder a scan enters. A server whose every folder holds a
+// subfolder (or a link loop shown as folders) would lead the scan on until the stack ends; real
+// trees stay far above, and a local path of that depth is near the system's length limit. A
+// folder one level deeper is reported like an unreadable one and not entered.
+inline constexpr int kMaxScanDepth = 256;
+
 // Adds the files and (when recursive) the folders below a local folder ("/"-terminated) that
 // the filters let through. Hidden files count like any other. A symbolic link is listed as a
 // file and never followed, so a link to a folder cannot lead the scan in a circle. A folder
-// that cannot be read adds nothing and reports nothing. Ends at once when the run is cancelled.
+// that cannot be read adds nothing and reports nothing; one beyond kMaxScanDepth is reported.
+// Ends at once when the run is cancelled.
 void ScanLocalFolder(const std::string& folder, const PathFilterLists& filters, bool recursive,
                      LocalPathSet& files, LocalPathSet& folders, ScanContext& context);
 

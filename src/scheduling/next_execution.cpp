@@ -51,10 +51,11 @@ DateTime FirstInPeriods(const Today& today, Candidate candidate) {
 }
 
 DateTime Monthly(const Today& today, std::int32_t multiMonthly) {
-    const int day = multiMonthly + 1;
-    if (day < 1 || day > kLastDayOfMonth) {
+    // Checked before adding one: the stored number may be anything, INT32_MAX included.
+    if (multiMonthly < 0 || multiMonthly >= kLastDayOfMonth) {
         return 0;
     }
+    const int day = multiMonthly + 1;
     return FirstInPeriods(today, [&](int offset) -> std::optional<DateTime> {
         const int monthIndex = today.date.year * 12 + today.date.month - 1 + offset;
         const int year = monthIndex / 12;
@@ -71,6 +72,9 @@ DateTime Monthly(const Today& today, std::int32_t multiMonthly) {
 }
 
 DateTime Yearly(const Today& today, DateTime multiYearly) {
+    if (!IsValidDateTime(multiYearly)) {
+        return 0;
+    }
     const CivilDate wanted = DecodeDate(multiYearly);
     return FirstInPeriods(today, [&](int offset) -> std::optional<DateTime> {
         const int year = today.date.year + offset;
@@ -93,7 +97,8 @@ std::array<bool, 7> FillWeekDays(int first, int last) {
 }
 
 DateTime NextExecution(const Schedule& schedule, DateTime now) {
-    if (!schedule.automaticEnabled) {
+    // A stored time that is no moment gives no schedule rather than a made-up one.
+    if (!schedule.automaticEnabled || !IsValidDateTime(schedule.multiTime)) {
         return 0;
     }
     const CivilTime time = DecodeTime(schedule.multiTime);

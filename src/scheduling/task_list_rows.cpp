@@ -1,24 +1,34 @@
 #include "scheduling/task_list_rows.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "store/task_store.h"
 
 namespace quillav {
 namespace {
 
+// A stored moment to show; nullopt when it is missing or no moment at all (NaN, a far
+// number), which shows as no date.
+std::optional<DateTime> StoredMoment(const SettingsKey& key, const char* name) {
+    if (!key.ValueExists(name)) {
+        return std::nullopt;
+    }
+    const DateTime moment = key.ReadDateTime(name);
+    return IsValidDateTime(moment) ? std::optional(moment) : std::nullopt;
+}
+
 TaskListRow ReadRow(const SettingsKey& key, TaskKind kind, const std::string& name,
                     const RegionalFormat& format) {
     TaskListRow row{kind, name, "manuell", "n/a"};
-    if (key.ValueExists("AutomaticEnabled") && key.ReadBool("AutomaticEnabled") &&
-        key.ValueExists("NextExec")) {
-        const DateTime next = key.ReadDateTime("NextExec");
-        if (next != 0) {
-            row.nextRun = FormatTaskListMoment(next, format);
+    if (key.ValueExists("AutomaticEnabled") && key.ReadBool("AutomaticEnabled")) {
+        const auto next = StoredMoment(key, "NextExec");
+        if (next && *next != 0) {
+            row.nextRun = FormatTaskListMoment(*next, format);
         }
     }
-    if (key.ValueExists("LastExec")) {
-        row.lastRun = FormatTaskListMoment(key.ReadDateTime("LastExec"), format);
+    if (const auto last = StoredMoment(key, "LastExec")) {
+        row.lastRun = FormatTaskListMoment(*last, format);
     }
     return row;
 }

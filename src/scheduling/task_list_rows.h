@@ -18,6 +18,7 @@ struct TaskListRow {
 };
 
 // "05. Dezember 2026 , 14:30 Uhr": day, full month name of the user's locale, year, 24-hour time.
+// The moment must be valid (IsValidDateTime).
 std::string FormatTaskListMoment(DateTime moment, const RegionalFormat& format);
 
 // The group header of a kind: "Backup" or "Synchronisation".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 #include "support/scoped_env.h"
@@ -151,7 +152,7 @@ class BerlinUtcToLocal : public BerlinTime, public ::testing::WithParamInterface
 
 TEST_P(BerlinUtcToLocal, ShowsTheOffsetInForceAtThatInstant) {
     const UtcToLocal& c = GetParam();
-    const DateTime local = LocalDateTimeFromUtc(c.utcDate, c.utcTime);
+    const DateTime local = LocalDateTimeFromUtc(c.utcDate, c.utcTime).value();
     EXPECT_EQ(local, EncodeDateTime(c.localDate, c.localTime)) << c.what;
 
     CivilDate backDate;
@@ -184,6 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 0, 0, 0},
                    {2026, 3, 29},
                    {3, 0, 0, 0}}));
+
+// The last moments a server can name are the year 10000 in Berlin, and the first ones are
+// still the year 1 there: the one has no local time, the other has.
+TEST_F(BerlinTime, UtcMomentsBeyondTheCalendarHaveNoLocalTime) {
+    EXPECT_EQ(LocalDateTimeFromUtc({9999, 12, 31}, {23, 59, 59, 0}), std::nullopt);
+    EXPECT_EQ(LocalDateTimeFromUtc({9999, 12, 31}, {22, 59, 59, 0}),
+              EncodeDateTime({9999, 12, 31}, {23, 59, 59, 0}));
+    EXPECT_EQ(LocalDateTimeFromUtc({1, 1, 1}, {0, 0, 0, 0}),
+              EncodeDateTime({1, 1, 1}, {0, 53, 28, 0}));  // Berlin's local mean time then
+}
 
 TEST_F(BerlinTime, LocalMomentsMapToInstants) {
     using namespace std::chrono;
@@ -218,7 +229,7 @@ namespace {
 
 // Servers may report any year of four digits; none of them may overflow the clock's nanoseconds.
 TEST(DateTimeRange, FarYearsAreConvertedOrRefusedButNeverOverflow) {
-    const DateTime far = LocalDateTimeFromUtc({6026, 12, 13}, {8, 0, 0});
+    const DateTime far = LocalDateTimeFromUtc({6026, 12, 13}, {8, 0, 0}).value();
     EXPECT_EQ(DecodeDate(far).year, 6026);
     CivilDate date;
     CivilTime time;
@@ -227,6 +238,26 @@ TEST(DateTimeRange, FarYearsAreConvertedOrRefusedButNeverOverflow) {
     EXPECT_THROW(SystemTimeFromLocalDateTime(far), std::out_of_range);
     EXPECT_THROW(SystemTimeFromLocalDateTime(EncodeDate(1600, 1, 1)), std::out_of_range);
     EXPECT_NO_THROW(SystemTimeFromLocalDateTime(EncodeDate(2200, 1, 1)));
+}
+
+// Stored values come from outside: NaN, infinities and far numbers are no moments, and the
+// functions that decode refuse them instead of casting them to integers.
+TEST(DateTimeRange, ValuesOutsideTheCalendarAreNoMoments) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double first = EncodeDate(1, 1, 1);
+    const double last = EncodeDateTime({9999, 12, 31}, {23, 59, 59, 999});
+    for (const double value : {nan, infinity, -infinity, 1e300, -1e300, 2147483647.0 * 1000,
+                               first - 1, last + 1.0 / kMillisecondsPerDay}) {
+        EXPECT_FALSE(IsValidDateTime(value)) << value;
+        EXPECT_THROW(DecodeDate(value), std::out_of_range) << value;
+        EXPECT_THROW(DecodeTime(value), std::out_of_range) << value;
+        EXPECT_THROW(CalendarFields(value), std::out_of_range) << value;
+    }
+    for (const double value : {first, last, 0.0, -1.5, 46000.25}) {
+        EXPECT_TRUE(IsValidDateTime(value)) << value;
+    }
+    EXPECT_EQ(DecodeDate(last), (CivilDate{9999, 12, 31}));
 }
 
 }  // namespace

@@ -3,17 +3,9 @@
 // (which also shows the LIST fallback for servers that refuse "LIST -a").
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/settings_store.h"
@@ -22,9 +14,8 @@
 #include "remote/ftp_control_connection.h"
 #include "remote/ftp_proxy_logon.h"
 #include "remote/server_certificate.h"
+#include "support/scripted_ftp_server.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace quillav::test {
 namespace {
@@ -102,57 +93,6 @@ TEST(FtpCommandForDisplay, HidesPasswordArguments) {
     }
 }
 
-// tests/remote/scripted_ftp_server.py as a child process for one session.
-class ScriptedServer {
-  public:
-    explicit ScriptedServer(const Lines& flags) {
-        Lines argv = {"/usr/bin/python3", QUILLAV_SCRIPTED_FTP_SERVER,
-                      "--record",         (dir_ / "record").string(),
-                      "--port-file",      (dir_ / "port").string()};
-        argv.insert(argv.end(), flags.begin(), flags.end());
-        std::vector<char*> args;
-        for (auto& arg : argv) {
-            args.push_back(arg.data());
-        }
-        args.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-            throw std::runtime_error("cannot start the scripted FTP server");
-        }
-        // Readiness, not timing: the script writes the file once it listens.
-        for (int i = 0; i < 1000 && !std::filesystem::exists(dir_ / "port"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream(dir_ / "port") >> port_;
-        if (port_ == 0) {
-            throw std::runtime_error("the scripted FTP server did not start");
-        }
-    }
-    ~ScriptedServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int Port() const { return port_; }
-
-    // The commands received, once the session is over.
-    Lines Recorded() {
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-        std::ifstream file(dir_ / "record");
-        Lines lines;
-        for (std::string line; std::getline(file, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-  private:
-    TempDir dir_;
-    pid_t pid_ = 0;
-    int port_ = 0;
-};
-
 class ScriptedSession : public ::testing::Test {
   protected:
     TempDir dir_;
@@ -165,7 +105,7 @@ TEST_F(ScriptedSession, ClientSpeaksEachDialogueToTheProxy) {
     for (const auto& c : kDialogues) {
         SCOPED_TRACE("proxy type " + std::to_string(static_cast<int>(c.type)));
         const bool acct = c.type == FtpProxyType::UserHostFireWallId;
-        ScriptedServer server(acct ? Lines{"--acct"} : Lines{});
+        ScriptedServer server(QUILLAV_SCRIPTED_FTP_SERVER, acct ? Lines{"--acct"} : Lines{});
         FtpClientSettings settings = ProxySettings(c.type, c.port);
         if (c.type == FtpProxyType::None) {
             settings.host = "127.0.0.1";
@@ -188,7 +128,7 @@ TEST_F(ScriptedSession, ClientSpeaksEachDialogueToTheProxy) {
 
 TEST_F(ScriptedSession, RefusedLogonNamesNoPassword) {
     for (const auto type : {FtpProxyType::None, FtpProxyType::UserPass}) {
-        ScriptedServer server({"--refuse-pass"});
+        ScriptedServer server(QUILLAV_SCRIPTED_FTP_SERVER, {"--refuse-pass"});
         FtpClientSettings settings = ProxySettings(type, 21);
         settings.host = "127.0.0.1";
         settings.port = server.Port();
@@ -213,7 +153,7 @@ TEST_F(ScriptedSession, RefusedLogonNamesNoPassword) {
 // A server that refuses "LIST -a" gets a plain LIST, then and for the rest of the session; an
 // idle ABOR keeps the session in step. "." and ".." never reach the caller.
 TEST_F(ScriptedSession, ListFallsBackToPlainListWhenDashAIsRefused) {
-    ScriptedServer server({"--refuse-list-a"});
+    ScriptedServer server(QUILLAV_SCRIPTED_FTP_SERVER, {"--refuse-list-a"});
     FtpClientSettings settings = ProxySettings(FtpProxyType::None, server.Port());
     settings.host = "127.0.0.1";
     client_.Configure(settings);

@@ -10,6 +10,8 @@
 namespace quillav {
 namespace {
 
+constexpr std::size_t kLineLimit = FtpLimits{}.replyLineBytes;
+
 using Lines = std::vector<std::string>;
 
 std::string Joined(const Lines& lines) {
@@ -208,14 +210,14 @@ TEST(FtpReplyReader, TextJoinsTheLines) {
 }
 
 TEST(FtpReplyReader, LineOfExactly64KiBIsAccepted) {
-    const std::string line = "200 " + std::string(FtpReplyReader::kMaxLineLength - 4, 'a');
+    const std::string line = "200 " + std::string(kLineLimit - 4, 'a');
     const FtpReply reply = ReadOne(line + "\r\n");
     EXPECT_EQ(reply.code, 200);
-    EXPECT_EQ(reply.lines.at(0).size(), FtpReplyReader::kMaxLineLength - 4);
+    EXPECT_EQ(reply.lines.at(0).size(), kLineLimit - 4);
 }
 
 TEST(FtpReplyReader, OverLongLineIsAnError) {
-    const std::string line = "200 " + std::string(FtpReplyReader::kMaxLineLength - 3, 'a');
+    const std::string line = "200 " + std::string(kLineLimit - 3, 'a');
     {
         FtpReplyReader reader;
         EXPECT_THROW(reader.Feed(line + "\r\n"), FtpProtocolError);
@@ -236,6 +238,40 @@ TEST(FtpReplyReader, OverLongLineIsAnError) {
     {
         FtpReplyReader reader;
         EXPECT_THROW(reader.Feed("211-Features:\r\n" + line + "\n211 End\r\n"), FtpProtocolError);
+    }
+}
+
+// A multi-line reply that never ends, of long lines or of empty ones, stops at the reply limit;
+// one just below it is read.
+TEST(FtpReplyReader, ReplyBeyondItsLimitIsAnError) {
+    const FtpLimits limits{.replyLineBytes = 100, .replyBytes = 1000};
+    const std::string longLine = std::string(99, 'x') + "\r\n";  // 100 bytes buffered
+    struct Case {
+        std::string body;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"211-" + longLine.substr(4), true},  // 9 lines and the last: 1000 bytes in all
+        {"211-" + longLine.substr(4) + longLine, false},
+        {"211-\r\n" + std::string(2000, '\n'), false},
+    };
+    for (const auto& [start, fits] : cases) {
+        FtpReplyReader reader(limits);
+        std::string bytes = start;
+        for (int i = 0; i < 8; ++i) {
+            bytes += longLine;
+        }
+        bytes += "211 " + std::string(95, 'e') + "\r\n";
+        if (fits) {
+            reader.Feed(bytes);
+            const auto reply = reader.Next();
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->lines.size(), 10u);
+            reader.Feed(bytes);  // what was taken no longer counts
+            EXPECT_TRUE(reader.Next().has_value());
+        } else {
+            EXPECT_THROW(reader.Feed(bytes), FtpProtocolError) << bytes.size();
+        }
     }
 }
 

@@ -146,6 +146,30 @@ TEST_F(LocalScan, AFolderThatCannotBeReadIsPassedOverInSilence) {
     EXPECT_TRUE(rig_.state.LogMessages.empty());
 }
 
+// A tree deeper than the limit: 256 levels below the root are read; the folder below them is
+// listed as a folder, reported like an unreadable one and not entered.
+TEST_F(LocalScan, ScanStopsAtItsDepthLimit) {
+    std::string below;
+    std::string tooDeep;
+    LocalPathSet expectedFiles;
+    for (int level = 0; level <= kMaxScanDepth + 2; ++level) {
+        MakeTree(tree_.Path(), {below + "f"});
+        if (level <= kMaxScanDepth) {
+            expectedFiles.insert(Root() + below + "f");
+        } else if (tooDeep.empty()) {
+            tooDeep = Root() + below;
+        }
+        below += "d/";
+    }
+    Scan(true);
+    EXPECT_EQ(files_, expectedFiles);
+    EXPECT_EQ(folders_.size(), static_cast<std::size_t>(kMaxScanDepth + 1));
+    EXPECT_TRUE(folders_.contains(tooDeep));
+    EXPECT_EQ(rig_.state.LogMessages, Paths{"Fehler:            Ordnerinhalt von \"" + tooDeep +
+                                            "\" konnte nicht gelesen werden"});
+    EXPECT_TRUE(rig_.state.ErrorsOccured);
+}
+
 TEST_F(LocalScan, AMissingFolderAddsNothing) {
     const std::string missing = Root() + "missing/";
     EXPECT_NO_THROW(ScanLocalFolder(missing, PreparePathFilterLists({"*.*"}, {}), true, files_,

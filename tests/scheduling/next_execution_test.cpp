@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,13 @@ Schedule Yearly(DateTime multiYearly, int hour, int minute) {
     schedule.multiYearly = multiYearly;
     return schedule;
 }
+
+Schedule WithTime(Schedule schedule, DateTime multiTime) {
+    schedule.multiTime = multiTime;
+    return schedule;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr int kMonday = 0, kFriday = 4, kSaturday = 5, kSunday = 6;
 constexpr int kLastDay = 31;
@@ -187,6 +195,8 @@ const Case kMonthlyCases[] = {
      Moment(2027, 1, 31, 12, 0)},
     {"day number out of range", Monthly(32, 12, 0), Moment(2026, 4, 10), 0},
     {"negative day number", Monthly(-1, 12, 0), Moment(2026, 4, 10), 0},
+    {"largest day number", Monthly(2147483647, 12, 0), Moment(2026, 4, 10), 0},
+    {"smallest day number", Monthly(-2147483647 - 1, 12, 0), Moment(2026, 4, 10), 0},
 };
 INSTANTIATE_TEST_SUITE_P(Monthly, NextExecutionCases, ::testing::ValuesIn(kMonthlyCases));
 
@@ -209,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(Yearly, NextExecutionCases, ::testing::ValuesIn(kYearly
 const Case kOtherRuleCases[] = {
     {"rule 7", Automatic(7, 10, 0), Moment(2026, 3, 16), 0},
     {"rule -1", Automatic(-1, 10, 0), Moment(2026, 3, 16), 0},
+    // Stored values that are no moments give no schedule.
+    {"time NaN", WithTime(Automatic(0, 10, 0), kNaN), Moment(2026, 3, 16), 0},
+    {"time far", WithTime(Automatic(0, 10, 0), 1e300), Moment(2026, 3, 16), 0},
+    {"yearly date NaN", Yearly(kNaN, 10, 0), Moment(2026, 3, 16), 0},
+    {"yearly date far", Yearly(-1e300, 10, 0), Moment(2026, 3, 16), 0},
 };
 INSTANTIATE_TEST_SUITE_P(OtherRules, NextExecutionCases, ::testing::ValuesIn(kOtherRuleCases));
 

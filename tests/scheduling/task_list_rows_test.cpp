@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "store/task_store.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +55,29 @@ TEST(TaskListRows, ShowNextAndLastRunByTheListsRules) {
         EXPECT_EQ(std::tie(rows[i].kind, rows[i].name, rows[i].nextRun, rows[i].lastRun),
                   std::tie(std::get<0>(expected[i]), std::get<1>(expected[i]),
                            std::get<2>(expected[i]), std::get<3>(expected[i])));
+    }
+}
+
+// Whatever eight bytes the store holds: a value that is no moment shows as no date, as if it
+// were missing.
+TEST(TaskListRows, StoredValuesThatAreNoMomentShowAsNoDate) {
+    test::TempDir dir;
+    SettingsStore settings(dir / "settings.db");
+    const double broken[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -1e300, 1e300,
+                             EncodeDate(9999, 12, 31) + 1};
+    for (std::size_t i = 0; i < std::size(broken); ++i) {
+        SettingsKey key =
+            settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Sync, "T" + std::to_string(i)));
+        key.WriteBool("AutomaticEnabled", true);
+        key.WriteDateTime("NextExec", broken[i]);
+        key.WriteDateTime("LastExec", broken[i]);
+    }
+    const auto rows = ReadTaskListRows(settings, RegionalFormat("de_DE.UTF-8"));
+    ASSERT_EQ(rows.size(), std::size(broken));
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.nextRun, "manuell") << row.name;
+        EXPECT_EQ(row.lastRun, "n/a") << row.name;
     }
 }
 

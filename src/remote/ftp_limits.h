@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quillav {
+
+// What the client takes from a server before it calls the answer a protocol error: a hostile or
+// broken server must not be able to fill the memory. Far above anything a real server sends.
+struct FtpLimits {
+    // One reply line; RFC 959 lines are short, long ones are file names in error texts.
+    std::size_t replyLineBytes = 64 * 1024;
+    // A whole (multi-line) reply; FEAT and HELP, the longest real ones, stay below 10 KiB.
+    std::size_t replyBytes = 1024 * 1024;
+    // A folder listing. Held as lines and then as entries, a listing costs the client about
+    // 500 bytes a line (measured), so the line count is the tighter limit: a million entries
+    // in one folder are far beyond what servers list in practice, and cost about 0.5 GiB.
+    std::size_t listingBytes = 256 * 1024 * 1024;
+    std::size_t listingLines = 1024 * 1024;
+};
+
+}  // namespace quillav

@@ -1,0 +1,191 @@
+// The client and the scan against the scripted server playing hostile or broken: replies that
+// keep saying "wait", listings and replies without end, folders without bottom, times beyond
+// the calendar. Each must end in an error for that one command or folder (or an unknown time),
+// never in a hang, a crash or a full memory.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "remote/ftp_client.h"
+#include "remote/tree_scanner.h"
+#include "support/ftp_session_rig.h"
+#include "support/scoped_env.h"
+#include "support/scripted_ftp_server.h"
+
+namespace quillav::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kTimeout{1500};
+
+FtpClientSettings SettingsFor(const ScriptedServer& server) {
+    FtpClientSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.Port();
+    settings.user = "anna";
+    settings.password = "pw-anna";
+    settings.timeout = kTimeout;
+    return settings;
+}
+
+class HostileServer : public ::testing::Test {
+  protected:
+    ScriptedServer& Start(const Lines& flags) {
+        server_.emplace(QUILLAV_SCRIPTED_FTP_SERVER, flags);
+        client_.Configure(SettingsFor(*server_));
+        return *server_;
+    }
+
+    // The message of the FtpConnectionError the call throws ("" when it throws none).
+    template <class Call>
+    std::string ConnectionFailure(Call call) {
+        try {
+            call();
+        } catch (const FtpConnectionError& error) {
+            EXPECT_FALSE(client_.Connected());
+            return error.what();
+        }
+        ADD_FAILURE() << "no connection error";
+        return "";
+    }
+
+    FtpSessionRig rig_;
+    FtpClient client_{rig_.trust, {}};
+    std::optional<ScriptedServer> server_;
+};
+
+// 120 before the greeting and 150 before MDTM's reply, each every 0.4 s for 3.2 s: the
+// time-out (1.5 s) holds for the whole command, not for each reply.
+TEST_F(HostileServer, PreliminaryRepliesDoNotPutTheTimeOutOff) {
+    Start({"--greeting-stall", "8", "--stall-interval", "0.4"});
+    EXPECT_NE(ConnectionFailure([&] { client_.Connect(); }).find("Zeitüberschreitung"),
+              std::string::npos);
+
+    Start({"--mdtm-stall", "8", "--stall-interval", "0.4"});
+    client_.Connect();
+    EXPECT_NE(ConnectionFailure([&] { client_.FileDate("/f.txt"); }).find("Zeitüberschreitung"),
+              std::string::npos);
+}
+
+// A listing that trickles in over twice the time-out, each piece well within it, is a
+// transfer like any other: its time-out is the data connection's idle time.
+TEST_F(HostileServer, SlowListingIsNotCutByTheCommandTimeOut) {
+    Start({"--slow-listing", "10", "--stall-interval", "0.3"});
+    client_.Connect();
+    std::map<std::string, ListingItemType> items;
+    for (const auto& item : client_.List().items) {
+        items[item.fileName] = item.itemType;
+    }
+    EXPECT_EQ(items, (std::map<std::string, ListingItemType>{{".hidden", ListingItemType::File},
+                                                             {"sub", ListingItemType::Directory}}));
+    EXPECT_TRUE(client_.Connected());
+}
+
+// Beyond a limit the command fails like a broken reply and the connection is dropped; the
+// limits of listings are small here so that the server need not send 256 MiB.
+TEST_F(HostileServer, ListingsAndRepliesBeyondTheirLimitsFail) {
+    struct Case {
+        const char* what;
+        Lines flags;
+        FtpLimits limits;
+        bool list;  // else NOOP
+    };
+    const Case cases[] = {
+        {"listing bytes", {"--tree", R"({"/": 300000})"}, {.listingBytes = 64 * 1024}, true},
+        {"listing lines", {"--tree", R"({"/": 20000})"}, {.listingLines = 100}, true},
+        // 40 lines of 60,000 bytes, each below the line limit, 2.4 MB in all
+        {"multi-line reply", {"--long-reply", "40"}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.flags);
+        client_.SetLimits(c.limits);
+        client_.Connect();
+        const std::string message = ConnectionFailure([&] {
+            if (c.list) {
+                client_.List();
+            } else {
+                client_.Noop();
+            }
+        });
+        EXPECT_NE(message.find("Ungültige Antwort des Servers"), std::string::npos) << message;
+    }
+}
+
+// One MLSD entry and MDTM with 9999-12-31 23:59:59 UTC, the year 10000 in Berlin: that
+// file's time is unknown, the rest of the listing and the connection are unharmed.
+TEST_F(HostileServer, TimesBeyondTheCalendarAreUnknownTimes) {
+    ScopedEnv zone("TZ", "Europe/Berlin");
+    Start({"--mlsd", "--mdtm", "99991231235959", "--tree",
+           R"({"/": [{"name": "far.txt", "modify": "99991231235959"}, "near.txt"]})"});
+    client_.Connect();
+    const DirectoryListing listing = client_.List();
+    EXPECT_TRUE(listing.unparsedLines.empty());
+    std::map<std::string, std::optional<DateTime>> times;
+    for (const auto& item : listing.items) {
+        times[item.fileName] = item.modified;
+    }
+    EXPECT_EQ(times, (std::map<std::string, std::optional<DateTime>>{
+                         {"far.txt", std::nullopt},
+                         {"near.txt", EncodeDateTime({2020, 1, 2}, {4, 4, 5})}}));
+    EXPECT_EQ(client_.FileDate("/far.txt"), 0);
+    EXPECT_TRUE(client_.Connected());
+}
+
+class HostileScan : public HostileServer {
+  protected:
+    void Scan(const Lines& flags) {
+        Start(flags);
+        rig_.UseServer({"scripted", server_->Port(), "anna", "pw-anna", {}, {}});
+        ScanContext context{rig_.state, rig_.view, rig_.session};
+        complete_ = ScanRemoteFolder("/", true, files_, &folders_, errors_,
+                                     PreparePathFilterLists({"*.*"}, {}), context);
+    }
+
+    bool complete_ = false;
+    std::vector<std::string> files_;
+    RemotePathSet folders_;
+    RemotePathSet errors_;
+};
+
+std::string Unreadable(const std::string& folder) {
+    return "Fehler:            Ordnerinhalt von \"" + folder + "\" konnte nicht gelesen werden";
+}
+
+// The oversized listing costs that folder (reported, kept from harm through the error list)
+// and the connection; the scan connects again and goes on with the next folder.
+TEST_F(HostileScan, FolderWithAnOversizedListingIsUnreadableAndTheScanGoesOn) {
+    rig_.session.Client().SetLimits({.listingBytes = 64 * 1024});
+    Scan({"--sessions", "2", "--tree",
+          R"({"/": ["big/", "next/", "a.txt"], "/big/": 300000, "/next/": ["b.txt"]})"});
+    EXPECT_TRUE(complete_);
+    EXPECT_EQ(files_, (Lines{"/a.txt", "/next/b.txt"}));
+    EXPECT_EQ(errors_, (RemotePathSet{"/big/"}));
+    EXPECT_EQ(rig_.state.LogMessages, (Lines{Unreadable("/big/")}));
+}
+
+// Every folder holds a subfolder, 300 levels deep: the scan reads 256 levels below its start
+// and reports the first folder below them like an unreadable one.
+TEST_F(HostileScan, ScanStopsAtItsDepthLimit) {
+    Scan({"--deep", "300"});
+    std::string deepest = "/";
+    Lines expectedFiles;
+    for (int level = 0; level <= kMaxScanDepth; ++level) {
+        expectedFiles.push_back(deepest + "f.txt");
+        deepest += "sub/";
+    }
+    EXPECT_TRUE(complete_);
+    EXPECT_EQ(files_, expectedFiles);
+    EXPECT_EQ(errors_, (RemotePathSet{deepest}));
+    EXPECT_EQ(rig_.state.LogMessages, (Lines{Unreadable(deepest)}));
+}
+
+}  // namespace
+}  // namespace quillav::test
