@@ -200,7 +200,9 @@ class BackupKilledRunTest : public BackupTempFolderTest {
         for (int look = 0; look < 2000; ++look) {
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(TempPath(), ignored)) {
-                if (fs::file_size(entry.path() / "00000001.tmp", ignored) >= kWritten) {
+                std::error_code missing;
+                const auto size = fs::file_size(entry.path() / "00000001.tmp", missing);
+                if (!missing && size >= kWritten) {
                     return entry.path();
                 }
             }
