@@ -43,6 +43,8 @@ struct BackupJob {
     std::string taskName;
     std::string tempRoot;    // TempPath
     std::string tempFolder;  // this run's own folder below it, "/"-terminated; empty until made
+    // No other run of the task can be at work: what earlier runs left behind may go.
+    bool aloneWithTask = false;
 
     std::vector<std::string> files;    // absolute remote paths
     std::vector<std::string> folders;  // remote folder paths ending in "/"

@@ -1,6 +1,7 @@
 #include "backup/backup_run.h"
 
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 
 #include "backup/archive_phase.h"
@@ -14,6 +15,7 @@
 #include "platform/windows1252.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
+#include "shell/task_lock.h"
 #include "store/task_store.h"
 
 namespace quillav {
@@ -74,8 +76,16 @@ void SelectAndDownload(BackupJob& job, RunFrame& frame, const BackupTask& task) 
     if (job.Cancelled()) {
         return;
     }
-    MakeTempFolder(job);
+    try {
+        MakeTempFolder(job);
+    } catch (const TempFolderError& error) {
+        frame.SetAborted(error.what());
+        return;
+    }
     PrepareArchive(job, task);
+    if (job.aloneWithTask) {
+        RemoveWorkingLeftovers(job.plan.path);
+    }
     DropDuplicates(job);
     DropUnsafeNames(job);
     if (!CanWriteArchive(job.plan.path)) {
@@ -111,6 +121,8 @@ void BackupInFrame(RunFrame& frame, FtpSession& session) {
         return;
     }
     BackupJob job(context, session, store, frame.TaskName());
+    std::optional<RunLock> lock;
+    job.aloneWithTask = RunsAlone(context.folders, TaskKind::Backup, frame.TaskName(), lock);
     BackUp(job, frame, task);
 }
 

@@ -15,6 +15,7 @@
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
+#include "sync/checked_transfer.h"
 #include "sync/file_times.h"
 #include "sync/sync_progress.h"
 #include "sync/sync_report.h"
@@ -101,43 +102,43 @@ void ReadExpectedSize(BackupJob& job, const FileToSave& file) {
         CallWithReconnect(job, [&] { return client.Size(file.remotePath); }).value_or(-1);
 }
 
-// False when the file could not be downloaded (the reason is reported); true also when the
-// run was cancelled or lost its log-in meanwhile.
-bool Download(BackupJob& job, const FileToSave& file, const std::string& target) {
+// One download into the temporary file, checked against the size the server reported.
+Arrival FetchOnce(BackupJob& job, const FileToSave& file, const std::string& target) {
     FtpClient& client = job.session.Client();
-    try {
-        client.Get(file.remotePath, target);
-        return true;
-    } catch (const std::exception&) {
-        if (job.Cancelled()) {
-            return true;
-        }
-    }
-    if (!ConnectAgain(job)) {
-        return true;
-    }
-    try {
-        client.Get(file.remotePath, target);
-        return true;
-    } catch (const std::exception&) {
-    }
-    if (job.Cancelled()) {
+    std::int64_t arrived = -1;
+    return TransferChecked([&] { client.Get(file.remotePath, target); },
+                           [&] { return GetLocalFileSize(target); }, job.state.FTPSize, arrived);
+}
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// False when the file could not be downloaded whole (the reason is reported, and a short copy
+// is gone: it must not reach the archive with the server's time, or an update would never
+// fetch the file again); true also when the run was cancelled or lost its log-in meanwhile.
+bool Download(BackupJob& job, const FileToSave& file, const std::string& target) {
+    if (FetchOnce(job, file, target) == Arrival::Whole || job.Cancelled() || !ConnectAgain(job)) {
         return true;
     }
-    ReportError(job.state,
-                "Datei " + Quoted(file.remotePath) + " konnte nicht heruntergeladen werden");
+    const Arrival second = FetchOnce(job, file, target);
+    if (second == Arrival::Whole || job.Cancelled()) {
+        return true;
+    }
+    RemoveQuietly(target);
+    ReportError(job.state, second == Arrival::Short ? "Dateigrößen von " + Quoted(file.remotePath) +
+                                                          " nach Download nicht identisch"
+                                                    : "Datei " + Quoted(file.remotePath) +
+                                                          " konnte nicht heruntergeladen werden");
     return false;
 }
 
-// The downloaded file goes into the archive; its size is checked and it takes the remote time.
+// The downloaded file goes into the archive and takes the remote time.
 void TakeDownloaded(BackupJob& job, const FileToSave& file, const std::string& tempName,
                     const std::string& target) {
     ++job.tempCounter;
     job.zipFilesList.push_back({tempName, file.entryName});
-    if (job.state.FTPSize >= 0 && GetLocalFileSize(target) != job.state.FTPSize) {
-        ReportError(job.state, "Dateigrößen von " + Quoted(file.remotePath) +
-                                   " nach Download nicht identisch");
-    }
     try {
         if (file.remoteTime > 0) {
             SetLocalFileModTime(target, file.remoteTime);
@@ -156,8 +157,7 @@ void DownloadToTempFile(BackupJob& job, FileToSave& file) {
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
     job.tempNamesUsed = std::max(job.tempNamesUsed, number);
-    std::error_code ignored;  // what a failed attempt left behind
-    std::filesystem::remove(target, ignored);
+    RemoveQuietly(target);  // what a failed attempt left behind
     ReadExpectedSize(job, file);
     if (job.loginFailed || job.Cancelled()) {
         return;

@@ -1,16 +1,20 @@
 #include "backup/temp_files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "backup/backup_job.h"
+#include "platform/ascii_case.h"
 #include "shell/run_view.h"
+#include "shell/working_folders.h"
+#include "store/task_records.h"
 #include "sync/sync_progress.h"
 
 namespace quillav {
@@ -28,7 +32,45 @@ void RemoveTempFolder(BackupJob& job) {
     }
 }
 
+constexpr std::size_t kUniquePart = 6;  // mkdtemp's XXXXXX
+
+// A leftover of an earlier run of the task: a folder of ours (not a link) with the task's
+// prefix and mkdtemp's part after it.
+bool IsTaskLeftover(const std::filesystem::directory_entry& entry, const std::string& prefix) {
+    const std::string name = entry.path().filename().string();
+    struct stat status {};
+    return name.size() == prefix.size() + kUniquePart && name.starts_with(prefix) &&
+           ::lstat(entry.path().c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
+
+void RemoveTempLeftovers(const BackupJob& job) {
+    const std::string prefix = TempFolderPrefix(job.taskName);
+    std::error_code error;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(job.tempRoot, error), end; !error && it != end;
+         it.increment(error)) {
+        if (IsTaskLeftover(*it, prefix)) {
+            leftovers.push_back(it->path());
+        }
+    }
+    for (const auto& folder : leftovers) {
+        std::error_code ignored;  // what cannot go now goes at the next run
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
 }  // namespace
+
+std::string TempFolderPrefix(const std::string& taskName) {
+    std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+    for (const char c : AsciiLowered(std::string(KindKeyName(TaskKind::Backup)) + "-" + taskName)) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("quillav-backup-") + tag + "-";
+}
 
 std::string TempFileName(int number) {
     char name[32];
@@ -37,14 +79,19 @@ std::string TempFileName(int number) {
 }
 
 void MakeTempFolder(BackupJob& job) {
-    std::error_code ignored;  // a folder that cannot be made shows below
-    std::filesystem::create_directories(job.tempRoot, ignored);
-    std::string pattern = job.tempRoot + "quillav-backup-XXXXXX";
+    MakePrivateFolder(job.tempRoot);  // one that cannot be made shows below
+    if (const auto problem = PrivateFolderProblem(job.tempRoot)) {
+        throw TempFolderError(*problem);
+    }
+    if (job.aloneWithTask) {
+        RemoveTempLeftovers(job);
+    }
+    std::string pattern = job.tempRoot + TempFolderPrefix(job.taskName) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("Im Ordner \"" + job.tempRoot +
-                                 "\" kann kein temporärer Ordner angelegt werden");
+        throw TempFolderError("Im Ordner \"" + job.tempRoot +
+                              "\" kann kein temporärer Ordner angelegt werden");
     }
     job.tempFolder = std::string(name.data()) + "/";
 }

@@ -1,10 +1,14 @@
 #include "backup/working_archive.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "backup/archive_names.h"
 
@@ -25,10 +29,36 @@ void MakeWorkingCopy(const std::string& archivePath, const std::string& workingP
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// libzip's own temporary names: the file it writes, then "." and six letters or digits.
+bool IsLibzipTemporaryOf(const std::string& name, const std::string& written) {
+    return name.size() == written.size() + 7 && name.starts_with(written + ".") &&
+           std::all_of(name.end() - 6, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 }  // namespace
 
 std::string WorkingPathOf(const std::string& archivePath) {
     return archivePath + ".part";
+}
+
+void RemoveWorkingLeftovers(const std::string& archivePath) {
+    const std::filesystem::path working(WorkingPathOf(archivePath));
+    const std::string workingName = working.filename().string();
+    std::error_code error;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(working.parent_path(), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        struct stat status {};
+        if ((name == workingName || IsLibzipTemporaryOf(name, workingName)) &&
+            ::lstat(it->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            leftovers.push_back(it->path());
+        }
+    }
+    for (const auto& file : leftovers) {
+        RemoveQuietly(file.string());
+    }
 }
 
 WorkingArchive::WorkingArchive(std::string archivePath, std::string workingPath)

@@ -49,4 +49,9 @@ class WorkingArchive {
 // The working name of an archive.
 std::string WorkingPathOf(const std::string& archivePath);
 
+// Removes what runs that ended without cleaning up (killed) left beside the archive: its
+// working file and the files libzip writes before renaming them onto it (the working name,
+// "." and six characters). Only for a run that knows no other run of the task is at work.
+void RemoveWorkingLeftovers(const std::string& archivePath);
+
 }  // namespace quillav

@@ -10,11 +10,11 @@
 #include "logging/event_log.h"
 #include "logging/run_frame.h"
 #include "platform/regional_format.h"
-#include "platform/run_lock.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_session.h"
 #include "shell/program_options.h"
 #include "shell/run_state.h"
+#include "shell/task_lock.h"
 #include "shell/working_folders.h"
 #include "store/task_store.h"
 #include "sync/sync_run.h"
@@ -91,9 +91,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitUsage;
     }
     const WorkingFolders folders = SettleWorkingFolders(store);
-    const auto lock =
-        RunLock::TryAcquire(std::filesystem::path(folders.appDataPath) / "locks",
-                            std::string(KindKeyName(request.kind)) + "-" + request.name);
+    const auto lock = TryLockTask(folders, request.kind, request.name);
     if (!lock) {
         err << "quillav-cli run: Der Auftrag \"" << request.name
             << "\" wird bereits in einem anderen Programm durchgeführt.\n";

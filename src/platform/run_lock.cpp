@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -26,40 +28,70 @@ std::string LockFileName(const std::string& key) {
     return name + ".lock";
 }
 
+std::string LockFileOf(const std::filesystem::path& folder, const std::string& key) {
+    return (folder / LockFileName(key)).lexically_normal().string();
+}
+
+// The lock files this process holds: flock cannot tell a process its own locks.
+std::mutex heldMutex;
+std::set<std::string>& Held() {
+    static std::set<std::string> held;
+    return held;
+}
+
 }  // namespace
 
 std::optional<RunLock> RunLock::TryAcquire(const std::filesystem::path& folder,
                                            const std::string& key) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const auto file = folder / LockFileName(key);
+    const std::string file = LockFileOf(folder, key);
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(),
-                                "Sperrdatei \"" + file.string() + "\" kann nicht angelegt werden");
+                                "Sperrdatei \"" + file + "\" kann nicht angelegt werden");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return std::nullopt;
     }
-    return RunLock(fd);
+    return RunLock(fd, file);
 }
 
-RunLock::RunLock(RunLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+bool RunLock::HeldHere(const std::filesystem::path& folder, const std::string& key) {
+    const std::lock_guard guard(heldMutex);
+    return Held().contains(LockFileOf(folder, key));
+}
+
+RunLock::RunLock(int fd, std::string file) : fd_(fd), file_(std::move(file)) {
+    const std::lock_guard guard(heldMutex);
+    Held().insert(file_);
+}
+
+RunLock::RunLock(RunLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)) {}
 
 RunLock& RunLock::operator=(RunLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
+        Release();
         fd_ = std::exchange(other.fd_, -1);
+        file_ = std::move(other.file_);
     }
     return *this;
 }
 
 RunLock::~RunLock() {
+    Release();
+}
+
+void RunLock::Release() noexcept {
     if (fd_ >= 0) {
+        {
+            const std::lock_guard guard(heldMutex);
+            Held().erase(file_);
+        }
         ::close(fd_);
+        fd_ = -1;
     }
 }
 

@@ -15,13 +15,17 @@ class RunLock {
     // and name, without regard to case).
     static std::optional<RunLock> TryAcquire(const std::filesystem::path& folder,
                                              const std::string& key);
+    // Whether this process holds the lock (a second TryAcquire of its own would fail too).
+    static bool HeldHere(const std::filesystem::path& folder, const std::string& key);
     RunLock(RunLock&& other) noexcept;
     RunLock& operator=(RunLock&& other) noexcept;
     ~RunLock();
 
   private:
-    explicit RunLock(int fd) : fd_(fd) {}
+    RunLock(int fd, std::string file);
+    void Release() noexcept;
     int fd_ = -1;
+    std::string file_;
 };
 
 }  // namespace quillav

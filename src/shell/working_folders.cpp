@@ -1,5 +1,10 @@
 #include "shell/working_folders.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -63,14 +68,57 @@ std::string ExpandLongPath(std::string_view path) {
 }
 
 std::string GetTempFolder() {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string temp = TrimBlanksAndControls(variable ? variable : "/tmp");
-    const std::string expanded = ExpandLongPath(temp.empty() ? "/tmp" : temp);
-    std::error_code error;
-    if (std::filesystem::is_directory(expanded, error)) {
-        return WithTrailingSlash(expanded);
+    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+        const char* variable = std::getenv(name);
+        const std::string folder = TrimBlanksAndControls(variable ? variable : "");
+        std::error_code error;
+        if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
+            return WithTrailingSlash(ExpandLongPath(folder));
+        }
     }
-    return "/tmp/";
+    const std::string own = "/tmp/quillav-" + std::to_string(::getuid()) + "/";
+    MakePrivateFolder(own);
+    return own;
+}
+
+void MakePrivateFolder(const std::string& folder) {
+    const std::filesystem::path path = std::filesystem::path(ExpandLongPath(folder));
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return;
+    }
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    ::mkdir(path.c_str(), 0700);
+}
+
+std::optional<std::string> PrivateFolderProblem(const std::string& folder) {
+    const std::string quoted = "Temporärer Ordner \"" + folder + "\"";
+    char real[PATH_MAX];
+    struct stat status {};
+    if (::realpath(folder.c_str(), real) == nullptr || ::stat(real, &status) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+        return quoted + " existiert nicht";
+    }
+    const uid_t user = ::geteuid();
+    if (status.st_uid != user) {
+        return quoted + " gehört einem anderen Benutzer";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return quoted + " ist für andere Benutzer beschreibbar";
+    }
+    for (std::filesystem::path above = std::filesystem::path(real).parent_path();;
+         above = above.parent_path()) {
+        const bool safe =
+            ::stat(above.c_str(), &status) == 0 && (status.st_uid == user || status.st_uid == 0) &&
+            ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (status.st_mode & S_ISVTX) != 0);
+        if (!safe) {
+            return quoted + " liegt in \"" + above.string() +
+                   "\", den andere Benutzer verändern können";
+        }
+        if (above == above.parent_path()) {
+            return std::nullopt;
+        }
+    }
 }
 
 WorkingFolders SettleWorkingFolders(SettingsStore& store) {
@@ -82,10 +130,11 @@ WorkingFolders SettleWorkingFolders(SettingsStore& store) {
     folders.reportsPath = SettleFolderValue(
         product, "ReportsPath", appData + std::string(kProductFolder) + "Reports/", false);
     folders.tempPath = SettleFolderValue(product, "TempPath", GetTempFolder() + "quillav/", true);
-    for (const auto& folder : {folders.appDataPath, folders.reportsPath, folders.tempPath}) {
+    for (const auto& folder : {folders.appDataPath, folders.reportsPath}) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
+    MakePrivateFolder(folders.tempPath);
     return folders;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,17 +19,30 @@ struct WorkingFolders {
 // trailing "/", or empty when it cannot be told.
 std::string GetApplicationDataFolder();
 
-// $TMPDIR (else /tmp), trimmed and made absolute, with a trailing "/"; "/tmp/" when that folder
-// does not exist.
+// The user's own folder for temporary files, with a trailing "/": $TMPDIR (trimmed, made
+// absolute) when it names a folder, else $XDG_RUNTIME_DIR when it names one, else
+// /tmp/quillav-<uid>/, which is made here (0700) when missing. Whether a folder found may be
+// used tells PrivateFolderProblem.
 std::string GetTempFolder();
+
+// Makes a missing folder (and its missing parents) open to its user alone; a folder that is
+// there stays as it is. Failures show when the folder is used.
+void MakePrivateFolder(const std::string& folder);
+
+// Why a folder must not hold this user's temporary files, as a German text, or nullopt when it
+// may: it must be a folder of the user's own that no one else may write to, below folders that
+// only the user or the system may change (a folder open to all needs the sticky bit, as /tmp
+// has), so that no one else can put files in or move the folder away.
+std::optional<std::string> PrivateFolderProblem(const std::string& folder);
 
 // The absolute, normalised form of a path. The long-name lookup a case-insensitive file system
 // needs has nothing to do here: every name already is its only spelling.
 std::string ExpandLongPath(std::string_view path);
 
 // Reads "AppDataPath", "ReportsPath" and "TempPath" from the product key (creating it), writes
-// the default of each missing one back, and creates the three folders. A folder that cannot be
-// created is not reported here; whoever writes there later meets the error.
+// the default of each missing one back, and creates the three folders (a missing TempPath open
+// to the user alone). A folder that cannot be created is not reported here; whoever writes
+// there later meets the error.
 WorkingFolders SettleWorkingFolders(SettingsStore& store);
 
 }  // namespace quillav

@@ -53,10 +53,8 @@ void ReadExpectedSize(SyncJob& job, const FileTransfer& file) {
     }
 }
 
-void CheckDownloaded(SyncJob& job, const FileTransfer& file) {
-    if (job.state.FTPSize >= 0 && GetLocalFileSize(file.target) != job.state.FTPSize) {
-        ReportError(job.state, SizesDifferText(file.source, file.target, "Download"));
-    }
+// The size was compared before the copy took the final name.
+void GiveLocalTime(SyncJob& job, const FileTransfer& file) {
     try {
         if (file.remoteTime > 0) {
             SetLocalFileModTime(file.target, file.remoteTime);
@@ -96,6 +94,7 @@ void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remot
     if (job.loginFailed) {
         return;
     }
+    file.expectedSize = job.state.FTPSize;
     file.failed = !TransferAndReplace(job, target, file);
     if (job.loginFailed) {
         return;
@@ -104,7 +103,7 @@ void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remot
         ReportNotSaved(job.state, remotePath);
         return;
     }
-    CheckDownloaded(job, file);
+    GiveLocalTime(job, file);
     ReportDownloaded(job.state, remotePath);
 }
 

@@ -1,9 +1,8 @@
 #include "sync/file_replace.h"
 
-#include <exception>
-
 #include "shell/run_state.h"
 #include "shell/run_view.h"
+#include "sync/checked_transfer.h"
 #include "sync/file_times.h"
 #include "sync/reconnect.h"
 #include "sync/sync_job.h"
@@ -23,13 +22,10 @@ bool RemovePartial(SyncJob& job, TransferTarget& target, const std::string& path
     return true;
 }
 
-bool TryTransfer(TransferTarget& target, const FileTransfer& file) {
-    try {
-        target.Transfer(file);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+Arrival TryTransfer(TransferTarget& target, FileTransfer& file) {
+    return TransferChecked([&] { target.Transfer(file); },
+                           [&] { return target.SizeOf(file.destination); }, file.expectedSize,
+                           file.arrivedSize);
 }
 
 // Sends the transfer to the temporary name and deletes a temporary file an earlier run left
@@ -45,9 +41,10 @@ bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file) 
     return true;
 }
 
-// On failure reconnects and tries once more, cleaning up partial copies.
+// On failure, or when the copy arrived with another size, reconnects and tries once more,
+// cleaning up partial and short copies: a short copy must never take the final name.
 bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file) {
-    if (TryTransfer(target, file)) {
+    if (TryTransfer(target, file) == Arrival::Whole) {
         return true;
     }
     // a partial local file goes at once, also when the user cancelled
@@ -60,12 +57,14 @@ bool TransferWithRetry(SyncJob& job, TransferTarget& target, FileTransfer& file)
     if (target.NeedsConnection() && !RemovePartial(job, target, file.destination)) {
         return false;
     }
-    if (TryTransfer(target, file)) {
+    const Arrival second = TryTransfer(target, file);
+    if (second == Arrival::Whole) {
         return true;
     }
     RemovePartial(job, target, file.destination);
     if (!job.Cancelled()) {
-        ReportError(job.state, target.TransferFailedText(file.source));
+        ReportError(job.state, second == Arrival::Short ? target.SizesDifferText(file)
+                                                        : target.TransferFailedText(file.source));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ struct FileTransfer {
     bool failed = false;
     bool temporary = false;
     DateTime remoteTime = 0;
+    std::int64_t expectedSize = -1;  // the source's size; -1 when not known
+    std::int64_t arrivedSize = -1;   // the copy's size after the transfer; -1 when not known
 };
 
 // The side a file pass writes to: the server for an upload, the local disk for a download.
@@ -34,12 +37,17 @@ class TransferTarget {
     virtual bool ReplaceFile(const std::string& temporary, const std::string& finalPath) = 0;
     // Copies the source to the destination; raises on failure.
     virtual void Transfer(const FileTransfer& file) = 0;
+    // The size of a file on this side, -1 when it cannot be told; raises when the connection
+    // fails.
+    virtual std::int64_t SizeOf(const std::string& path) = 0;
     // A partial copy on the server can only be cleaned up once connected again.
     virtual bool NeedsConnection() const = 0;
     // What the window shows while the file moves.
     virtual std::string ProgressText(const std::string& source) const = 0;
     // The "Fehler:" text of a transfer that failed twice.
     virtual std::string TransferFailedText(const std::string& source) const = 0;
+    // The "Fehler:" text of a copy that twice arrived with another size than its source's.
+    virtual std::string SizesDifferText(const FileTransfer& file) const = 0;
 };
 
 std::unique_ptr<TransferTarget> MakeRemoteTarget(FtpSession& session);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "platform/local_files.h"
 #include "remote/ftp_session.h"
 #include "sync/sync_report.h"
 #include "sync/transfer_target.h"
@@ -46,12 +47,16 @@ class RemoteTarget final : public TransferTarget {
     }
 
     void Transfer(const FileTransfer& file) override { client_.Put(file.source, file.destination); }
+    std::int64_t SizeOf(const std::string& path) override { return client_.Size(path); }
     bool NeedsConnection() const override { return true; }
     std::string ProgressText(const std::string& source) const override {
         return source + " wird hochgeladen...";
     }
     std::string TransferFailedText(const std::string& source) const override {
         return "Datei " + Quoted(source) + " konnte nicht hochgeladen werden";
+    }
+    std::string SizesDifferText(const FileTransfer& file) const override {
+        return quillav::SizesDifferText(file.source, file.target, "Upload");
     }
 
   private:
@@ -88,12 +93,16 @@ class LocalTarget final : public TransferTarget {
     }
 
     void Transfer(const FileTransfer& file) override { client_.Get(file.source, file.destination); }
+    std::int64_t SizeOf(const std::string& path) override { return GetLocalFileSize(path); }
     bool NeedsConnection() const override { return false; }
     std::string ProgressText(const std::string& source) const override {
         return source + " wird heruntergeladen...";
     }
     std::string TransferFailedText(const std::string& source) const override {
         return "Datei " + Quoted(source) + " konnte nicht heruntergeladen werden";
+    }
+    std::string SizesDifferText(const FileTransfer& file) const override {
+        return quillav::SizesDifferText(file.source, file.target, "Download");
     }
 
   private:

@@ -7,7 +7,6 @@
 #include "shell/run_state.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
-#include "sync/reconnect.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
 #include "sync/transfer_target.h"
@@ -24,18 +23,11 @@ DateTime RemoteTimeOrZero(FtpClient& client, const std::string& path) {
     }
 }
 
-void CheckUploadedSize(SyncJob& job, const FileTransfer& file) {
-    job.state.FTPSize = -1;
-    FtpClient& client = job.session.Client();
-    job.state.FTPSize =
-        CallWithReconnect(job, [&] { return client.Size(file.target); }).value_or(-1);
-    if (job.loginFailed) {
-        return;
-    }
-    if (job.state.FTPSize == -1) {
+// The size was compared under the temporary name already; here only its absence shows.
+void ReportUploadedSize(SyncJob& job, const FileTransfer& file) {
+    job.state.FTPSize = file.arrivedSize;
+    if (file.arrivedSize == -1) {
         ReportError(job.state, SizeUnknownText(file.target));
-    } else if (job.state.FTPSize != GetLocalFileSize(file.source)) {
-        ReportError(job.state, SizesDifferText(file.source, file.target, "Upload"));
     }
 }
 
@@ -62,7 +54,7 @@ void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPa
     if (!DecideReplace(job, target, file, file.source)) {
         return;
     }
-    job.state.FTPSize = GetLocalFileSize(file.source);
+    file.expectedSize = job.state.FTPSize = GetLocalFileSize(file.source);
     file.failed = !TransferAndReplace(job, target, file);
     if (job.loginFailed) {
         return;
@@ -71,10 +63,7 @@ void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPa
         ReportNotSaved(job.state, localPath);
         return;
     }
-    CheckUploadedSize(job, file);
-    if (job.loginFailed) {
-        return;
-    }
+    ReportUploadedSize(job, file);
     GiveRemoteTime(job, file);
     ReportUploaded(job.state, localPath);
 }

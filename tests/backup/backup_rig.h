@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backup/backup_run.h"
+#include "backup/temp_files.h"
 #include "backup/zip_archive.h"
 #include "logging/event_log.h"
 #include "logging/run_frame.h"
@@ -158,7 +159,7 @@ struct BackupRig {
             lines.push_back(text.substr(start, end - start));
             start = end == std::string::npos ? text.size() : end + 2;
         }
-        const std::string tempPrefix = folders.tempPath + "quillav-backup-";
+        const std::string tempPrefix = folders.tempPath + TempFolderPrefix("Web");
         for (std::string& line : lines) {
             if (const auto at = line.find(tempPrefix); at != std::string::npos) {
                 line.replace(at, tempPrefix.size() + 6, "{temp}");

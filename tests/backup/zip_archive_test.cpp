@@ -106,8 +106,11 @@ TEST_F(ZipArchiveTest, EntriesKeepNamesAndExactTimesAndSevenZipAcceptsThem) {
     EXPECT_EQ(test.exitCode, 0) << test.out;
     const ProcessResult list = SevenZip({"l", "-slt", archive.string()});
     EXPECT_THAT(list.out, HasSubstr("Path = web/index.html\n"));
-    EXPECT_THAT(list.out, HasSubstr("Modified = 2025-06-14 10:30:17"));
     EXPECT_THAT(list.out, HasSubstr("Encrypted = -"));
+    // zipinfo shows the exact time in the caller's zone (7z's "Modified" is an hour off for
+    // summer times under zones with daylight saving, so it cannot witness the time).
+    const ProcessResult info = RunProcess({"/usr/bin/unzip", "-Z", "-T", archive.string()});
+    EXPECT_THAT(info.out, HasSubstr(" 20250614.103017 web/index.html\n")) << info.out;
 }
 
 TEST_F(ZipArchiveTest, APasswordEncryptsEveryFileWithAes256) {

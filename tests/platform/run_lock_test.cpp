@@ -33,5 +33,21 @@ TEST(RunLock, OneProcessPerTaskWithoutRegardToCase) {
     EXPECT_TRUE(OtherProcessGets(folder, "Synchronisations/Web"));
 }
 
+// A process cannot learn its own flock from the system: the lock tells it.
+TEST(RunLock, KnowsTheLocksItsProcessHolds) {
+    test::TempDir dir;
+    const auto folder = dir / "locks";
+    {
+        auto lock = RunLock::TryAcquire(folder, "Backups-Web");
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(RunLock::HeldHere(folder, "backups-WEB"));
+        EXPECT_FALSE(RunLock::HeldHere(folder, "Backups-Other"));
+        const RunLock moved = std::move(*lock);
+        lock.reset();
+        EXPECT_TRUE(RunLock::HeldHere(folder, "Backups-Web")) << "moved, not released";
+    }
+    EXPECT_FALSE(RunLock::HeldHere(folder, "Backups-Web"));
+}
+
 }  // namespace
 }  // namespace quillav

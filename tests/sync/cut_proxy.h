@@ -21,12 +21,21 @@
 
 namespace quillav::test {
 
+// How the proxy breaks a data connection.
+enum class Cut {
+    ResetWithControl,  // a TCP reset, and the control connection drops with it
+    CleanClose,        // a normal close (FIN) of the data connection alone: looks like its end
+    Stall,             // the data connection stops moving but stays open
+};
+
 // The fixtures' FTP-aware proxy (scripts/ftp-fixtures/faults/cutproxy.py) in front of a
-// server on 127.0.0.1: it breaks the n-th data connection after some bytes and drops the
-// control connection with it. Plain FTP only. Stopped when the object goes.
+// server on 127.0.0.1: it breaks the n-th data connection (0: every one) after some bytes.
+// Plain FTP only. Stopped when the object goes.
 class CutProxy {
   public:
-    CutProxy(int upstreamPort, int nthDataConnection, int afterBytes) : port_(FreePort()) {
+    CutProxy(int upstreamPort, int nthDataConnection, int afterBytes,
+             Cut cut = Cut::ResetWithControl)
+        : port_(FreePort()) {
         const std::string log = (dir_ / "cutproxy.log").string();
         std::vector<std::string> args{"/usr/bin/python3",
                                       QUILLAV_CUTPROXY,
@@ -38,7 +47,13 @@ class CutProxy {
                                       std::to_string(afterBytes),
                                       "--nth",
                                       std::to_string(nthDataConnection),
-                                      "--control"};
+                                      "--mode",
+                                      cut == Cut::CleanClose ? "fin"
+                                      : cut == Cut::Stall    ? "stall"
+                                                             : "rst"};
+        if (cut == Cut::ResetWithControl) {
+            args.push_back("--control");
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
             if (!std::freopen(log.c_str(), "w", stderr)) {
