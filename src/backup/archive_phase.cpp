@@ -133,7 +133,9 @@ void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     // hears the archive's sources until the archive is written
     ZipProgress progress(job, DownloadedBytes(job));
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
-        if (Verify(job)) {
+        // an update that wrote nothing leaves the very bytes that were checked before it
+        const bool alreadyChecked = job.archiveChecked && !job.archive->Changed();
+        if (alreadyChecked || Verify(job)) {
             Commit(job, frame);
         } else if (!job.Cancelled()) {
             frame.SetAborted("Verifizierung des Backups fehlgeschlagen");

@@ -104,6 +104,7 @@ void DeleteVanished(BackupJob& job, ZipArchive& zip, const std::vector<Vanished>
 void FallBackToFullArchive(BackupJob& job) {
     ReportError(job.state, "Backup konnte nicht aktualisiert werden, neues Backup erstellt");
     job.archive.reset();
+    job.archiveChecked = false;
     job.pendingDeleted.clear();
     job.plan = KeepingPrevious(job.plan);
     job.store.SetCombinedExec(job.taskName, 0);
@@ -116,7 +117,8 @@ VerifyResult CheckArchive(BackupJob& job) {
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
     VerifyContext context{job.state, job.view, job.clock};
-    return VerifyArchive(job.plan.path, job.password, context, VerifyScope::FirstProblem);
+    return VerifyArchive(job.archive->WorkingPath(), job.password, context,
+                         VerifyScope::FirstProblem);
 }
 
 }  // namespace
@@ -136,6 +138,7 @@ void RemoveVanishedEntries(BackupJob& job) {
         FallBackToFullArchive(job);
         return;
     }
+    job.archiveChecked = true;
     try {
         job.state.CurrentlyDeleting = true;
         ZipArchive& zip = job.archive->Zip();

@@ -27,6 +27,8 @@ class WorkingArchive {
 
     ZipArchive& Zip() { return *zip_; }
     const std::string& WorkingPath() const { return workingPath_; }
+    // Whether Close wrote anything: false when the working file is the archive's bytes as opened.
+    bool Changed() const { return changed_; }
 
     // Writes the working file; leaves it as it is when nothing changed. Throws ZipError. Never
     // call it on an archive without entries: libzip would delete the file instead.
