@@ -90,7 +90,10 @@ void AddFile(BackupJob& job, const ZipFile& file, const std::string& path, std::
         if (old) {
             zip.Restore(*old);
         }
-        ReportZipMessage(job, error.what());
+        ReportZipMessage(
+            job, error,
+            "Datei " + Quoted(file.entryName) + " konnte nicht ins Backup aufgenommen werden");
+        ReportNotSaved(job.state, file.entryName);
     }
 }
 
@@ -139,7 +142,9 @@ void AddFolderEntries(BackupJob& job) {
         try {
             zip.AddFolder(name, now);
         } catch (const ZipError& error) {
-            ReportZipMessage(job, error.what());
+            ReportZipMessage(
+                job, error,
+                "Ordner " + Quoted(name) + " konnte nicht ins Backup aufgenommen werden");
         }
     }
 }

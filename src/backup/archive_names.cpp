@@ -1,5 +1,10 @@
 #include "backup/archive_names.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +22,7 @@ bool Exists(const std::string& path) {
 ArchivePlan FullPlan(const std::string& base, int instances) {
     ArchivePlan plan;
     plan.base = base;
+    plan.generations = std::max(instances, 1);
     if (instances > 1) {
         plan.path = GenerationPath(base, 1);
         plan.rotateGenerations = instances;
@@ -34,6 +40,7 @@ ArchivePlan CombinedPlan(const BackupTask& task, const std::string& base, TaskSt
     }
     ArchivePlan plan;
     plan.base = base;
+    plan.generations = std::max(task.instances, 1);
     plan.path = task.instances > 1 ? GenerationPath(base, 1) : PlainArchivePath(base);
     if (Exists(plan.path)) {
         plan.fullMode = false;
@@ -77,6 +84,55 @@ ArchivePlan PlanArchive(const BackupTask& task, TaskStore& store) {
     plan.path = PlainArchivePath(base);
     plan.fullMode = !Exists(plan.path);
     return plan;
+}
+
+ArchivePlan KeepingPrevious(ArchivePlan update) {
+    update.fullMode = true;
+    if (update.generations > 1) {
+        update.rotateGenerations = update.generations;
+    } else {
+        update.keepPrevious = true;
+    }
+    return update;
+}
+
+namespace {
+
+std::string AsideName(const std::string& base, int number) {
+    return base + (number == 1 ? " (alt)" : " (alt " + std::to_string(number) + ")") + ".zip";
+}
+
+// False when `to` exists already.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        throw std::filesystem::filesystem_error("rename", from, to,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    // a file system that cannot refuse to replace: look first
+    if (Exists(to)) {
+        return false;
+    }
+    std::filesystem::rename(from, to);
+    return true;
+}
+
+}  // namespace
+
+void SetAside(const ArchivePlan& plan) {
+    if (!Exists(plan.path)) {
+        return;
+    }
+    for (int number = 1;; ++number) {
+        if (RenameWithoutReplacing(plan.path, AsideName(plan.base, number))) {
+            return;
+        }
+    }
 }
 
 void RotateGenerations(const std::string& base, int count) {

@@ -15,6 +15,10 @@ struct ArchivePlan {
     // A new full archive first pushes the generations 1..N one down (N > 1); 0: it just
     // replaces `path`.
     int rotateGenerations = 0;
+    // How many generations the task keeps (1: a single archive, `path` without a number).
+    int generations = 1;
+    // The archive under `path` is moved aside to a name of its own instead of being replaced.
+    bool keepPrevious = false;
 };
 
 std::string ArchiveBase(const std::string& targetFolder, const std::string& taskName);
@@ -28,6 +32,16 @@ std::string GenerationPath(const std::string& base, int generation);
 // missing target folder. Deletes and renames nothing: previous archives stay until the new one
 // has been written and verified (CommitArchive).
 ArchivePlan PlanArchive(const BackupTask& task, TaskStore& store);
+
+// The plan of a full archive that takes the place of an update that cannot go on: the archive
+// that was to be updated stays, as generation 2 when the task keeps generations, else under a
+// name of its own beside the new one (SetAside).
+ArchivePlan KeepingPrevious(ArchivePlan update);
+
+// Moves the archive at `plan.path`, when there is one, to the first free name of
+// base + " (alt).zip", base + " (alt 2).zip", ...; never replaces a file. Throws
+// std::filesystem::filesystem_error.
+void SetAside(const ArchivePlan& plan);
 
 // When generation 1 exists: the oldest of `count` generations goes, each other moves one
 // down, so that generation 1 is free. Throws std::filesystem::filesystem_error when a

@@ -6,7 +6,9 @@
 #include "backup/archive_entries.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
+#include "backup/backup_report.h"
 #include "backup/working_archive.h"
+#include "backup/zip_error_text.h"
 #include "backup/zip_progress.h"
 #include "logging/event_log.h"
 #include "logging/log_text.h"
@@ -53,16 +55,19 @@ void HandleZipFailure(BackupJob& job, RunFrame& frame, const ZipError& error) {
     } else if (error.OutOfRoom()) {
         frame.SetAborted("Speicherplatz nicht ausreichend");
     } else if (!frame.Aborted()) {
-        frame.SetAborted(error.what());
+        LogZipError(job, error.what());
+        frame.SetAborted("Backup " + Quoted(job.plan.path) +
+                         " konnte nicht geschrieben werden: " + ZipErrorText(error));
     }
 }
 
 // Writes the working archive. False when it was not written: cancelled, failed (the frame knows
-// why), or left without entries, which libzip would answer by deleting the file.
+// why), or without a single file. Folder entries alone are no backup: a run whose every
+// download failed must not push the last good archive out of its place.
 bool WriteArchive(BackupJob& job, RunFrame& frame, ZipProgress& progress) {
     ZipArchive& zip = job.archive->Zip();
-    if (zip.LiveEntries() == 0) {
-        ReportError(job.state, "Backup wäre leer und wurde nicht geschrieben");
+    if (!zip.HoldsAFile()) {
+        frame.SetAborted("Backup wäre leer und wurde nicht geschrieben");
         return false;
     }
     zip.SetCancelCheck([&job] { return job.state.ExecutionCancelled; });
@@ -128,7 +133,9 @@ void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     // hears the archive's sources until the archive is written
     ZipProgress progress(job, DownloadedBytes(job));
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
-        if (Verify(job)) {
+        // an update that wrote nothing leaves the very bytes that were checked before it
+        const bool alreadyChecked = job.archiveChecked && !job.archive->Changed();
+        if (alreadyChecked || Verify(job)) {
             Commit(job, frame);
         } else if (!job.Cancelled()) {
             frame.SetAborted("Verifizierung des Backups fehlgeschlagen");

@@ -6,6 +6,7 @@
 #include "backup/aes_authentication.h"
 #include "backup/backup_progress.h"
 #include "backup/zip_archive.h"
+#include "backup/zip_error_text.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
 #include "sync/sync_report.h"
@@ -15,8 +16,9 @@ namespace {
 
 class Verification {
   public:
-    Verification(ZipArchive& archive, const std::string& password, VerifyContext& context)
-        : archive_(archive), password_(password), context_(context) {}
+    Verification(ZipArchive& archive, const std::string& password, VerifyContext& context,
+                 VerifyScope scope)
+        : archive_(archive), password_(password), context_(context), scope_(scope) {}
 
     VerifyResult Run() {
         for (std::uint64_t index = 0; index < archive_.Slots(); ++index) {
@@ -27,6 +29,9 @@ class Verification {
             if (context_.state.ExecutionCancelled) {
                 return VerifyResult::Cancelled;
             }
+            if (failed_ && scope_ == VerifyScope::FirstProblem) {
+                break;
+            }
         }
         return failed_ ? VerifyResult::Failed : VerifyResult::Passed;
     }
@@ -34,6 +39,11 @@ class Verification {
   private:
     void TestEntry(std::uint64_t index) {
         const ZipEntryInfo info = archive_.Info(index);
+        // an empty file holds nothing to hide
+        if (!password_.empty() && info.encryption == 0 && info.size > 0) {
+            Report("Datei " + Quoted(info.name) + " ist nicht verschlüsselt");
+            return;
+        }
         try {
             ReadToEnd(index);
             if (IsWinZipAes(info.encryption) && info.crc == 0 &&
@@ -45,7 +55,8 @@ class Verification {
             if (error.BadCrc()) {
                 ReportBadChecksum(info.name);
             } else {
-                Report(error.what());
+                Report("Prüfung von " + Quoted(info.name) +
+                       " fehlgeschlagen: " + ZipErrorText(error));
             }
         }
     }
@@ -83,6 +94,7 @@ class Verification {
     ZipArchive& archive_;
     const std::string& password_;
     VerifyContext& context_;
+    VerifyScope scope_;
     std::uint64_t totalBytes_ = 0;
     std::uint64_t doneBytes_ = 0;
     bool failed_ = false;
@@ -91,10 +103,10 @@ class Verification {
 }  // namespace
 
 VerifyResult VerifyArchive(const std::string& path, const std::string& password,
-                           VerifyContext& context) {
+                           VerifyContext& context, VerifyScope scope) {
     try {
         ZipArchive archive(path, ZipArchive::Mode::Read);
-        return Verification(archive, password, context).Run();
+        return Verification(archive, password, context, scope).Run();
     } catch (const std::exception&) {
         ReportError(context.state, "Verifizierung des Backups fehlgeschlagen");
         return VerifyResult::Failed;

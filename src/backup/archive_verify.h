@@ -16,12 +16,16 @@ struct VerifyContext {
 };
 
 enum class VerifyResult { Passed, Failed, Cancelled };
+// Whether to test every entry (a new archive: every problem is reported) or to stop at the
+// first problem (an archive to build on: one reason is enough).
+enum class VerifyScope { AllEntries, FirstProblem };
 
 // Tests every entry of the archive the way an unpacker would read it: decrypts with the
 // password (Windows-1252 bytes; empty for none), inflates and compares the CRC-32 (for AES
-// entries that store none, the authentication code). Each problem becomes a "Fehler:" line;
-// the actual bar shows the bytes tested. Stops when the run is cancelled.
+// entries that store none, the authentication code); with a password, a file entry that is
+// not encrypted is a problem too. Each problem becomes a "Fehler:" line naming the entry; the
+// actual bar shows the bytes tested. Stops when the run is cancelled.
 VerifyResult VerifyArchive(const std::string& path, const std::string& password,
-                           VerifyContext& context);
+                           VerifyContext& context, VerifyScope scope = VerifyScope::AllEntries);
 
 }  // namespace quillav

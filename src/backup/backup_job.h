@@ -55,6 +55,8 @@ struct BackupJob {
     std::string password;  // Windows-1252 bytes; empty: no encryption
     // Update mode: the archive being updated, open from the removal of vanished entries on.
     std::unique_ptr<WorkingArchive> archive;
+    // Update mode: the archive passed its check before the run built on it.
+    bool archiveChecked = false;
 
     int tempCounter = 0;    // files downloaded
     int tempNamesUsed = 0;  // highest temporary number a download began with

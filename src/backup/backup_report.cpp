@@ -1,6 +1,8 @@
 #include "backup/backup_report.h"
 
 #include "backup/backup_job.h"
+#include "backup/zip_archive.h"
+#include "backup/zip_error_text.h"
 #include "logging/event_log.h"
 #include "logging/log_text.h"
 #include "sync/sync_report.h"
@@ -12,24 +14,15 @@ void LogZipError(BackupJob& job, const std::string& original) {
                           LogLabel("Originalmeldung:") + original, false, true, false);
 }
 
-void ReportZipMessage(BackupJob& job, const std::string& message) {
-    LogZipError(job, message);
-    ReportError(job.state, message);
+void ReportZipMessage(BackupJob& job, const ZipError& error, const std::string& what) {
+    LogZipError(job, error.what());
+    ReportError(job.state, what + ": " + ZipErrorText(error));
 }
 
 void ReportMissingFile(BackupJob& job, const std::string& file) {
     const std::string text = "Datei " + Quoted(file) + " nicht gefunden";
     LogZipError(job, text);
     ReportError(job.state, text);
-}
-
-void ReportUnsafeFile(BackupJob& job, const std::string& remotePath) {
-    ReportError(job.state, "Ungültiger Dateiname " + Quoted(remotePath) + " wird übersprungen");
-    ReportNotSaved(job.state, remotePath);
-}
-
-void ReportUnsafeFolder(BackupJob& job, const std::string& remotePath) {
-    ReportError(job.state, "Ungültiger Ordnername " + Quoted(remotePath) + " wird übersprungen");
 }
 
 }  // namespace quillav

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "backup/backup_job.h"
-#include "backup/backup_report.h"
 #include "backup/entry_names.h"
 #include "remote/tree_scanner.h"
 #include "shell/run_state.h"
@@ -34,14 +33,20 @@ void ScanSelectedFolders(BackupJob& job, const std::vector<std::string>& selecte
     job.folders.assign(folders.begin(), folders.end());
 }
 
-// Walks the list from its end, dropping every entry whose name came earlier (case aside).
+// Two paths that would become one entry: the same name apart from case, or the same name in
+// UTF-8 and in Windows-1252.
+std::string ArchiveKey(const std::string& path) {
+    return EntryNameOf(path).value_or(path);
+}
+
+// Walks the list from its end, dropping every entry whose name came earlier.
 void DropLaterNames(BackupJob& job, std::vector<std::string>& list, const std::string& text) {
     std::map<std::string, std::size_t, FoldedLess> first;
     for (std::size_t index = 0; index < list.size(); ++index) {
-        first.emplace(list[index], index);
+        first.emplace(ArchiveKey(list[index]), index);
     }
     for (std::size_t index = list.size(); index-- > 0;) {
-        if (first.at(list[index]) < index) {
+        if (first.at(ArchiveKey(list[index])) < index) {
             ReportError(job.state, text + Quoted(list[index]) + " ignoriert");
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         }
@@ -71,14 +76,14 @@ void DropUnsafeNames(BackupJob& job) {
     std::erase_if(job.files, [&job](const std::string& path) {
         const bool unsafe = !EntryNameOf(path);
         if (unsafe) {
-            ReportUnsafeFile(job, path);
+            ReportInvalidFileName(job.state, path);
         }
         return unsafe;
     });
     std::erase_if(job.folders, [&job](const std::string& path) {
         const bool unsafe = !EntryNameOf(path);
         if (unsafe) {
-            ReportUnsafeFolder(job, path);
+            ReportInvalidFolderName(job.state, path);
         }
         return unsafe;
     });

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/windows1252.h"
+
 namespace quillav {
 namespace {
 
@@ -24,11 +26,12 @@ std::optional<std::string> EntryNameOf(const std::string& remotePath) {
     if (!name.empty() && name.front() == '/') {
         name.remove_prefix(1);
     }
-    if ((!name.empty() && name.front() == '/') || name.find('\\') != std::string_view::npos ||
+    if ((!name.empty() && name.front() == '/') ||
+        name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos ||
         HasParentPart(name)) {
         return std::nullopt;
     }
-    return std::string(name);
+    return IsUtf8(name) ? std::string(name) : Windows1252ToUtf8(name);
 }
 
 }  // namespace quillav

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "backup/archive_verify.h"
 #include "backup/backup_job.h"
+#include "backup/entry_names.h"
 #include "backup/working_archive.h"
 #include "logging/log_text.h"
 #include "remote/path_sets.h"
 #include "shell/run_state.h"
+#include "shell/run_view.h"
 #include "store/task_store.h"
 #include "sync/sync_report.h"
 
@@ -27,11 +30,24 @@ bool ContainsFolded(std::string_view text, std::string_view part) {
     return found != text.end();
 }
 
+// The remote paths as the archive names them, with their leading "/".
+template <typename Paths>
+std::vector<std::string> AsArchived(const Paths& paths) {
+    std::vector<std::string> archived;
+    archived.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const auto name = EntryNameOf(path);
+        archived.push_back(name ? "/" + *name : path);
+    }
+    return archived;
+}
+
 // An entry below a folder that could not be read may well still exist: it stays. The folder
 // may occur anywhere in the entry's path.
-bool BelowUnreadableFolder(BackupJob& job, const std::string& remotePath) {
-    for (const std::string& folder : job.unreadableFolders) {
-        if (ContainsFolded(remotePath, folder)) {
+bool BelowUnreadableFolder(BackupJob& job, const std::vector<std::string>& unreadable,
+                           const std::string& archivedPath) {
+    for (const std::string& folder : unreadable) {
+        if (ContainsFolded(archivedPath, folder)) {
             return true;
         }
         job.LetMessagesThrough();
@@ -45,16 +61,19 @@ struct Vanished {
 };
 
 std::vector<Vanished> FindVanished(BackupJob& job, const ZipArchive& zip) {
-    const FoldedSet files(job.files.begin(), job.files.end());
-    const FoldedSet folders(job.folders.begin(), job.folders.end());
+    const auto files = AsArchived(job.files);
+    const auto folders = AsArchived(job.folders);
+    const FoldedSet fileSet(files.begin(), files.end());
+    const FoldedSet folderSet(folders.begin(), folders.end());
+    const auto unreadable = AsArchived(job.unreadableFolders);
     std::vector<Vanished> vanished;
     for (std::uint64_t index = 0; index < zip.Slots(); ++index) {
         const auto name = zip.EntryName(index);
         if (name) {
-            const std::string remotePath = "/" + *name;
+            const std::string archivedPath = "/" + *name;
             const bool isFolder = !name->empty() && name->back() == '/';
-            const bool found = (isFolder ? folders : files).count(remotePath) != 0;
-            if (!found && !BelowUnreadableFolder(job, remotePath)) {
+            const bool found = (isFolder ? folderSet : fileSet).count(archivedPath) != 0;
+            if (!found && !BelowUnreadableFolder(job, unreadable, archivedPath)) {
                 vanished.push_back({index, *name});
             }
         }
@@ -80,13 +99,26 @@ void DeleteVanished(BackupJob& job, ZipArchive& zip, const std::vector<Vanished>
     }
 }
 
-// The archive cannot be updated: a new full archive takes its place at the end of the run.
+// The archive cannot be updated: a new full archive is made, and the old one is kept as the
+// previous generation (or beside the new one) when the new one takes its place.
 void FallBackToFullArchive(BackupJob& job) {
     ReportError(job.state, "Backup konnte nicht aktualisiert werden, neues Backup erstellt");
     job.archive.reset();
+    job.archiveChecked = false;
     job.pendingDeleted.clear();
-    job.plan.fullMode = true;
+    job.plan = KeepingPrevious(job.plan);
     job.store.SetCombinedExec(job.taskName, 0);
+}
+
+// An update carries every old entry over unread: they must all open with the task's password
+// and pass their check now, or the new archive could never be verified.
+VerifyResult CheckArchive(BackupJob& job) {
+    job.view.SetActualText("Vorhandenes Backup wird geprüft...");
+    job.view.SetActualProgress(0);
+    job.LetMessagesThrough();
+    VerifyContext context{job.state, job.view, job.clock};
+    return VerifyArchive(job.archive->WorkingPath(), job.password, context,
+                         VerifyScope::FirstProblem);
 }
 
 }  // namespace
@@ -94,6 +126,20 @@ void FallBackToFullArchive(BackupJob& job) {
 void RemoveVanishedEntries(BackupJob& job) {
     try {
         job.archive = WorkingArchive::ForUpdate(job.plan.path);
+    } catch (const std::exception&) {
+        FallBackToFullArchive(job);
+        return;
+    }
+    const VerifyResult check = CheckArchive(job);
+    if (check == VerifyResult::Cancelled) {
+        return;
+    }
+    if (check == VerifyResult::Failed) {
+        FallBackToFullArchive(job);
+        return;
+    }
+    job.archiveChecked = true;
+    try {
         job.state.CurrentlyDeleting = true;
         ZipArchive& zip = job.archive->Zip();
         DeleteVanished(job, zip, FindVanished(job, zip));

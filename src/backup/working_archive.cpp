@@ -99,6 +99,9 @@ void WorkingArchive::Commit(const ArchivePlan& plan) {
         committed_ = true;
         return;
     }
+    if (plan.keepPrevious) {
+        SetAside(plan);
+    }
     if (plan.fullMode) {
         RotateGenerations(plan.base, plan.rotateGenerations);
     }

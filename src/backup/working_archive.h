@@ -27,12 +27,15 @@ class WorkingArchive {
 
     ZipArchive& Zip() { return *zip_; }
     const std::string& WorkingPath() const { return workingPath_; }
+    // Whether Close wrote anything: false when the working file is the archive's bytes as opened.
+    bool Changed() const { return changed_; }
 
     // Writes the working file; leaves it as it is when nothing changed. Throws ZipError. Never
     // call it on an archive without entries: libzip would delete the file instead.
     void Close();
-    // Puts the written working file in the archive's place: rotates the generations first when
-    // the plan says so (a full archive), then renames it onto the archive. An update that
+    // Puts the written working file in the archive's place: sets the old archive aside or rotates
+    // the generations first when the plan says so (a full archive), then renames it onto the
+    // archive. An update that
     // changed nothing leaves the archive untouched. Throws std::filesystem::filesystem_error.
     void Commit(const ArchivePlan& plan);
 

@@ -11,6 +11,10 @@ namespace {
 constexpr std::uint16_t kExtendedTimestamp = 0x5455;
 constexpr std::uint8_t kModificationTimePresent = 0x01;
 constexpr zip_uint32_t kDeflateLevel = 6;
+// Unix modes in the upper half of the external attributes: unpacked files and folders are the
+// owner's to change, everyone's to read (libzip's default lets everyone write).
+constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
+constexpr zip_uint32_t kFolderAttributes = 040755u << 16;
 
 ZipError ErrorOf(zip_error_t* error) {
     return ZipError(zip_error_code_zip(error), zip_error_code_system(error),
@@ -153,6 +157,16 @@ std::uint64_t ZipArchive::LiveEntries() const {
     return live;
 }
 
+bool ZipArchive::HoldsAFile() const {
+    for (std::uint64_t index = 0; index < Slots(); ++index) {
+        const auto name = EntryName(index);
+        if (name && !name->empty() && name->back() != '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ZipArchive::Delete(std::uint64_t index) {
     if (zip_delete(archive_, index) != 0) {
         ThrowLastError();
@@ -176,7 +190,10 @@ void ZipArchive::Settle(std::uint64_t index, const std::function<void()>& settin
     }
 }
 
-void ZipArchive::Stamp(std::uint64_t index, std::time_t modified) {
+void ZipArchive::Stamp(std::uint64_t index, std::time_t modified, std::uint32_t attributes) {
+    if (zip_file_set_external_attributes(archive_, index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
+        ThrowLastError();
+    }
     const auto field = ExtendedTimestamp(modified);
     if (zip_file_set_mtime(archive_, index, modified, 0) != 0 ||
         zip_file_extra_field_set(archive_, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW,
@@ -201,7 +218,7 @@ std::uint64_t ZipArchive::AddFile(const std::string& name, zip_source* source, s
              zip_file_set_encryption(archive_, index, ZIP_EM_AES_256, password.c_str()) != 0)) {
             ThrowLastError();
         }
-        Stamp(index, modified);
+        Stamp(index, modified, kFileAttributes);
     });
     return index;
 }
@@ -213,7 +230,7 @@ std::uint64_t ZipArchive::AddFolder(const std::string& name, std::time_t modifie
     }
     changed_ = true;
     const auto index = static_cast<std::uint64_t>(added);
-    Settle(index, [&] { Stamp(index, modified); });
+    Settle(index, [&] { Stamp(index, modified, kFolderAttributes); });
     return index;
 }
 

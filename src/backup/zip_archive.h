@@ -77,6 +77,8 @@ class ZipArchive {
     // entry has one, else its DOS time read as local time. Throws ZipError.
     std::time_t EntryTime(std::uint64_t index) const;
     std::uint64_t LiveEntries() const;
+    // Whether a live entry is a file, not a folder.
+    bool HoldsAFile() const;
     bool Changed() const { return changed_; }
 
     void Delete(std::uint64_t index);
@@ -84,7 +86,7 @@ class ZipArchive {
     void Restore(std::uint64_t index) noexcept;
     // Adds an entry with the data of `source` (taken over, also on failure), deflated at level 6,
     // AES-256 encrypted when `password` is not empty, stamped with `modified` (DOS time and
-    // extended timestamp).
+    // extended timestamp), Unix mode 0644 (folders 0755).
     std::uint64_t AddFile(const std::string& name, zip_source* source, std::time_t modified,
                           const std::string& password);
     std::uint64_t AddFolder(const std::string& name, std::time_t modified);
@@ -108,7 +110,8 @@ class ZipArchive {
     [[noreturn]] void ThrowLastError() const;
     // Runs the settings of a new entry; when one fails the entry goes again.
     void Settle(std::uint64_t index, const std::function<void()>& settings);
-    void Stamp(std::uint64_t index, std::time_t modified);
+    // Times (DOS time and extended timestamp) and Unix mode of a new entry.
+    void Stamp(std::uint64_t index, std::time_t modified, std::uint32_t attributes);
 
     zip* archive_ = nullptr;
     bool changed_ = false;

@@ -110,6 +110,16 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
     return bytes;
 }
 
+bool IsUtf8(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!NextCodePoint(text, pos)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string utf8;
     utf8.reserve(bytes.size() * 2);

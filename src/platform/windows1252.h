@@ -16,4 +16,7 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// Whether `text` is strictly valid UTF-8 (no overlong forms, surrogates or cut-off sequences).
+bool IsUtf8(std::string_view text);
+
 }  // namespace quillav

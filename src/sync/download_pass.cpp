@@ -22,8 +22,7 @@ namespace {
 std::optional<std::string> LocalTargetOf(SyncJob& job, const std::string& remotePath) {
     auto local = LocalPathOf(job.settings.roots, remotePath);
     if (!local) {
-        ReportError(job.state, "Ungültiger Dateiname " + Quoted(remotePath) + " wird übersprungen");
-        ReportNotSaved(job.state, remotePath);
+        ReportInvalidFileName(job.state, remotePath);
         return std::nullopt;
     }
     const auto serverHolds = [&job](const std::string& localPath) {

@@ -44,8 +44,7 @@ bool EnsureLocalFolder(const std::string& folder) {
 void MatchLocalFolder(SyncJob& job, const std::string& remoteFolder) {
     const auto local = LocalPathOf(job.settings.roots, remoteFolder);
     if (!local) {
-        ReportError(job.state,
-                    "Ungültiger Ordnername " + Quoted(remoteFolder) + " wird übersprungen");
+        ReportInvalidFolderName(job.state, remoteFolder);
         return;
     }
     const auto serverHolds = [&job](const std::string& localPath) {

@@ -4,6 +4,23 @@
 #include "sync/temporary_name.h"
 
 namespace quillav {
+namespace {
+
+std::string WithControlsEscaped(const std::string& name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
 
 void ReportError(RunState& state, const std::string& text) {
     state.LogMessages.push_back("Fehler:            " + text);
@@ -28,6 +45,17 @@ void ReportUploaded(RunState& state, const std::string& localPath) {
 
 void ReportDownloaded(RunState& state, const std::string& remotePath) {
     state.SavedFiles.push_back("Heruntergeladen:   " + remotePath);
+}
+
+void ReportInvalidFileName(RunState& state, const std::string& remotePath) {
+    const std::string shown = WithControlsEscaped(remotePath);
+    ReportError(state, "Ungültiger Dateiname " + Quoted(shown) + " wird übersprungen");
+    ReportNotSaved(state, shown);
+}
+
+void ReportInvalidFolderName(RunState& state, const std::string& remotePath) {
+    ReportError(state, "Ungültiger Ordnername " + Quoted(WithControlsEscaped(remotePath)) +
+                           " wird übersprungen");
 }
 
 std::string Quoted(const std::string& path) {

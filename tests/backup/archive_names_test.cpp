@@ -40,6 +40,13 @@ TEST(EntryNameTest, RemotePathsBecomeRelativeNamesAndUnsafeOnesNone) {
         {"//etc/passwd", std::nullopt},
         {"/web/a\\b.txt", std::nullopt},
         {"/..\\escape.txt", std::nullopt},
+        {std::string("/..\0/inside.txt", 15), std::nullopt},
+        {std::string("/a\0b.txt", 8), std::nullopt},
+        {"/Gr\xFC\xDF"
+         "e.txt",
+         "Grüße.txt"},
+        {"/\xC4rger/\x80/", "Ärger/€/"},
+        {"/Grüße/€.txt", "Grüße/€.txt"},
     };
     for (const EntryNameCase& test : cases) {
         EXPECT_EQ(EntryNameOf(test.remotePath), test.entryName) << test.remotePath;

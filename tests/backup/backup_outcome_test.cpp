@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "backup/working_archive.h"
 #include "backup_rig.h"
 
 namespace quillav::test {
@@ -191,22 +193,33 @@ TEST_P(BackupOutcomeTest, ACancelledUpdateLeavesTheArchiveAsItWas) {
     EXPECT_EQ(rig_->TempLeftovers(), Lines{});
 }
 
-// A damaged entry that an update would carry over fails the verification: the update does not
-// take the archive's place.
+// The written archive is damaged on disk while it is verified: it does not take the previous
+// archive's place.
 TEST_P(BackupOutcomeTest, AnArchiveThatFailsTheVerificationTakesNoPlace) {
     BackupTask task = Task();
-    task.fullBackup = false;
-    PutOnServer("random.bin", RandomBytes(40000, 10), Moment(12, 8, 0));
-    FirstArchive(task);
-    std::string damaged = ReadText(Archive("Web.zip"));
-    damaged[20000] = static_cast<char>(damaged[20000] ^ 0x55);
-    WriteText(Archive("Web.zip"), damaged);
-    PutOnServer("new.txt", "new", Moment(12, 9, 0));
+    const std::string previous = FirstArchive(task);
+    PutOnServer("random.bin", RandomBytes(4 << 20, 10), Moment(12, 9, 0));
+    // once written and closed, before the verification opens it
+    rig_->view.recorder.onProcessMessages = [this, done = false]() mutable {
+        const Lines& texts = rig_->view.recorder.actualTexts;
+        if (done || texts.empty() || texts.back() != "Backup wird verifiziert...") {
+            return;
+        }
+        done = true;
+        std::fstream working(WorkingPathOf(Archive("Web.zip")),
+                             std::ios::binary | std::ios::in | std::ios::out);
+        working.seekg(0, std::ios::end);
+        const std::streamoff middle = working.tellg() / 2;
+        working.seekg(middle);
+        const char byte = static_cast<char>(working.get() ^ 0x55);
+        working.seekp(middle);
+        working.put(byte);
+    };
 
     EXPECT_EQ(rig_->Run(), RunOutcome::Aborted);
 
     EXPECT_EQ(Report(), ExpectedReport("verification_failed.txt"));
-    EXPECT_EQ(ReadText(Archive("Web.zip")), damaged);
+    EXPECT_EQ(ReadText(Archive("Web.zip")), previous);
     EXPECT_EQ(TargetLeftovers(), Lines{});
     EXPECT_EQ(rig_->TempLeftovers(), Lines{});
 }

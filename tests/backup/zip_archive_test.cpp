@@ -7,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
 
+#include <cerrno>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "backup/tracked_file_source.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
+#include "backup/zip_error_text.h"
 #include "backup_rig.h"
 
 namespace quillav::test {
@@ -168,8 +172,21 @@ TEST_F(ZipArchiveTest, TheVerificationReportsDamageAndWrongPasswords) {
          "pw",
          "other",
          false,
-         {"Fehler:            Wrong password provided"}},
-        {"no password", "abc", "pw", "", false, {"Fehler:            No password provided"}},
+         {"Fehler:            Prüfung von \"data.bin\" fehlgeschlagen: Falsches Kennwort "
+          "(libzip-Fehler 27)"}},
+        {"no password",
+         "abc",
+         "pw",
+         "",
+         false,
+         {"Fehler:            Prüfung von \"data.bin\" fehlgeschlagen: Kein Kennwort angegeben "
+          "(libzip-Fehler 26)"}},
+        {"a password for an archive without one",
+         "abc",
+         "",
+         "pw",
+         false,
+         {"Fehler:            Datei \"data.bin\" ist nicht verschlüsselt"}},
     };
     for (const DamageCase& test : cases) {
         SCOPED_TRACE(test.title);
@@ -186,6 +203,25 @@ TEST_F(ZipArchiveTest, TheVerificationReportsDamageAndWrongPasswords) {
         EXPECT_EQ(state_.LogMessages, test.lines);
         EXPECT_EQ(state_.ErrorsOccured, !test.lines.empty());
     }
+}
+
+// Every libzip code has a German text of its own that names the code for support; the system's
+// error follows where there is one.
+TEST(ZipErrorTextTest, EveryCodeIsGermanAndNamesItself) {
+    std::set<std::string> texts;
+    for (int code = ZIP_ER_MULTIDISK; code <= ZIP_ER_CANCELLED; ++code) {
+        const std::string text = ZipErrorText(ZipError(code, 0, "english"));
+        EXPECT_TRUE(text.ends_with(" (libzip-Fehler " + std::to_string(code) + ")")) << text;
+        zip_error_t english;
+        zip_error_init_with_code(&english, code);
+        EXPECT_THAT(text, ::testing::Not(HasSubstr(zip_error_strerror(&english)))) << text;
+        zip_error_fini(&english);
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(ZIP_ER_CANCELLED));
+    EXPECT_EQ(ZipErrorText(ZipError(ZIP_ER_WRITE, ENOSPC, "Write error: No space left")),
+              "Schreibfehler (libzip-Fehler 6, Systemfehler 28)");
+    EXPECT_EQ(ZipErrorText(ZipError(99, 0, "?")), "Unbekannter Fehler (libzip-Fehler 99)");
 }
 
 TEST_F(ZipArchiveTest, AFileThatIsNoArchiveFailsTheVerification) {
