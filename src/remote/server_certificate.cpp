@@ -50,10 +50,7 @@ std::string TimeText(const ASN1_TIME* time) {
 
 void OpenSecured(FtpControlConnection& control, const std::string& host, int port) {
     control.Open(host, port);
-    FtpReply greeting = control.ReadReply();
-    while (IsPreliminary(greeting.code)) {
-        greeting = control.ReadReply();
-    }
+    const FtpReply greeting = control.ReadFinalReply(control.NextDeadline());
     if (!IsPositiveCompletion(greeting.code)) {
         throw FtpConnectionError("Der Server hat die Verbindung abgelehnt: " + greeting.Text(),
                                  greeting.code);
@@ -94,7 +91,7 @@ ServerCertificate FetchServerCertificate(const std::string& host, int port,
                                          std::function<void()> processMessages) {
     FtpIo io(std::move(processMessages));
     const auto tls = MakeFtpTlsContext(true, {});
-    FtpControlConnection control(io, *tls, timeout);
+    FtpControlConnection control(io, *tls, timeout, FtpLimits{});
     try {
         OpenSecured(control, host, port);
         ServerCertificate described = Describe(control.Socket().NativeTls(), host, port);
