@@ -19,8 +19,8 @@ class BackupShortCopyTest : public BackupServerTest {
         rig_->session.ApplyProgramOptions(port, std::chrono::milliseconds(10000), {});
     }
 
-    // Small enough to sit whole in the sockets' buffers, so that the server has sent it all
-    // before the proxy cuts and reports the transfer complete.
+    // The proxy passes 100,000 bytes of it, then ends the receiver's side normally and reads
+    // the sender's side to its end: the sender sees a transfer that went well.
     const std::string content_ = RandomBytes(300000, 21);
 };
 

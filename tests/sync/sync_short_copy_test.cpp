@@ -55,8 +55,8 @@ class ShortCopyTest : public SyncServerTest {
     static constexpr const char* kOldCopy = "the good old copy";
     const DateTime kNew = Moment(9, 14, 0, 7);
     const DateTime kOld = Moment(1, 14, 0, 7);
-    // Small enough to sit whole in the sockets' buffers, so that the sender has finished
-    // before the proxy cuts and takes the transfer for complete.
+    // The proxy passes 100,000 bytes of it, then ends the receiver's side normally and reads
+    // the sender's side to its end: the sender sees a transfer that went well.
     const std::string content_ = std::string(150000, 'n') + std::string(150000, 'e');
 };
 

@@ -9,7 +9,9 @@ The client connects to --listen; the proxy forwards to the server on --upstream,
 data connection (1 = the first, 0 = every one) it stops after --after bytes (both directions
 added up):
   rst    abort both sides with a TCP RST (SO_LINGER 0)
-  fin    close both sides normally (looks like a short transfer)
+  fin    close the receiving side normally and read the sending side to its end, so that the
+         sender sees a transfer that went well and the receiver a short one, whatever the
+         sizes of the socket buffers
   stall  stop forwarding but keep the sockets open (for timeout tests)
 --control also drops (or stalls) the control connection at that moment.
 After AUTH the control bytes are encrypted: the proxy then only relays them and can no longer
@@ -78,6 +80,13 @@ async def pipe_data(reader, writer, state, sess, peer_writer):
                     if ARGS.control:
                         sess.cut_control()
                     await asyncio.sleep(3600)
+                    return
+                if ARGS.mode == "fin":
+                    hard_close(writer, "fin")
+                    if ARGS.control:
+                        sess.cut_control()
+                    while await reader.read(65536):
+                        pass
                     return
                 hard_close(writer, ARGS.mode)
                 hard_close(peer_writer, ARGS.mode)
