@@ -8,11 +8,19 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
+#include <QTextTable>
 #include <cstdio>
 
 namespace {
 
 const QColor kHeadingColour(0x2c, 0x64, 0x9f);  // the tile colour of the program icon
+const QColor kRuleColour(0xb8, 0xc4, 0xd0);
+const QColor kShadeColour(0xee, 0xf2, 0xf6);
+
+bool IsCode(const QTextBlockFormat& format) {
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
 
 // Headings in the icon's blue with room above them; body text with a little air between
 // paragraphs, which Markdown alone does not give.
@@ -29,11 +37,53 @@ void StyleBlocks(QTextDocument& document) {
             QTextCharFormat characters;
             characters.setForeground(kHeadingColour);
             cursor.mergeCharFormat(characters);
-        } else if (!block.textList()) {
+        } else if (IsCode(format)) {
+            format.setBackground(kShadeColour);
+            format.setLeftMargin(12);
+            // One shaded box: no gaps between the lines, air above and below the whole.
+            format.setTopMargin(IsCode(block.previous().blockFormat()) ? 0 : 4);
+            format.setBottomMargin(IsCode(block.next().blockFormat()) ? 0 : 8);
+        } else if (!block.textList() && !cursor.currentTable()) {
             format.setBottomMargin(5);
         }
-        format.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
+        if (!IsCode(format)) {
+            format.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
+        }
         cursor.setBlockFormat(format);
+    }
+}
+
+// Tables as rows between thin horizontal rules, with room in the cells and a shaded header
+// row, across the full width.
+void StyleTables(QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) {
+            continue;
+        }
+        QTextTableFormat format = table->format();
+        format.setBorderCollapse(true);
+        format.setBorder(0);
+        format.setCellPadding(4);
+        format.setCellSpacing(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        format.setTopMargin(2);
+        format.setBottomMargin(8);
+        table->setFormat(format);
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(row, column);
+                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                cellFormat.setBorder(0);
+                cellFormat.setBottomBorder(1);
+                cellFormat.setBottomBorderBrush(kRuleColour);
+                cellFormat.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                if (row == 0) {
+                    cellFormat.setBackground(kShadeColour);
+                }
+                cell.setFormat(cellFormat);
+            }
+        }
     }
 }
 
@@ -57,6 +107,7 @@ int main(int argc, char** argv) {
     document.setDefaultFont(font);
     document.setMarkdown(QString::fromUtf8(input.readAll()), QTextDocument::MarkdownDialectGitHub);
     StyleBlocks(document);
+    StyleTables(document);
 
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));
