@@ -47,7 +47,8 @@ QTreeWidgetItem* MakeReportItem(const QFileInfo& file) {
     const QDateTime changed = file.lastModified();
     item->setText(kChangedColumn, locale.toString(changed, QLocale::ShortFormat));
     item->setData(kChangedColumn, kSortRole, changed.toMSecsSinceEpoch());
-    item->setText(kSizeColumn, locale.formattedDataSize(file.size()));
+    item->setText(kSizeColumn,
+                  locale.formattedDataSize(file.size(), 0, QLocale::DataSizeTraditionalFormat));
     item->setData(kSizeColumn, kSortRole, file.size());
     item->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
     return item;

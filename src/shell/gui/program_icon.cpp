@@ -15,12 +15,14 @@ namespace quillav {
 
 QIcon ProgramIcon() {
     InitialiseProgramIconResource();
-    QSvgRenderer renderer(QStringLiteral(":/quillav.svg"));
+    QSvgRenderer full(QStringLiteral(":/quillav.svg"));
+    QSvgRenderer small(QStringLiteral(":/quillav-small.svg"));
     QIcon icon;
     // Drawn at each size rather than scaled from one bitmap, so small sizes stay crisp; the
-    // large ones serve scaled screens.
+    // large ones serve scaled screens. Below 32 pixels a bolder drawing without details.
     constexpr std::array<int, 9> kSizes{16, 22, 24, 32, 44, 48, 64, 128, 256};
     for (const int size : kSizes) {
+        QSvgRenderer& renderer = size < 32 ? small : full;
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -180,25 +180,25 @@ QWidget* SettingsPage::BuildConnectionTab() {
         proxyType_->addItem(QString::fromLatin1(type));
     }
 
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(MakeExplanation(
+    // One form for the whole tab, so that both port fields and every label line up.
+    auto* form = MakeForm();
+    form->addRow(MakeExplanation(
         QStringLiteral("Bestimmen Sie den Port sowie das Timeout für FTP-Befehle."), false));
-    auto* ftpForm = MakeForm();
-    ftpForm->addRow(QStringLiteral("Port:"), port_);
-    ftpForm->addRow(QStringLiteral("Timeout:"), timeout_);
-    layout->addLayout(ftpForm);
-    layout->addSpacing(port_->fontMetrics().height());
+    form->addRow(QStringLiteral("Port:"), port_);
+    form->addRow(QStringLiteral("Timeout:"), timeout_);
+    form->addItem(new QSpacerItem(0, port_->fontMetrics().height()));
+    form->addRow(useProxy_);
+    form->addRow(MakeExplanation(
+        QStringLiteral("Nutzt den nachfolgend angegebenen Proxy-Server zum Verbindungsaufbau."),
+        true));
+    form->addRow(QStringLiteral("Adresse:"), proxyServer_);
+    form->addRow(QStringLiteral("Port:"), proxyPort_);
+    form->addRow(QStringLiteral("Benutzername:"), proxyUsername_);
+    form->addRow(QStringLiteral("Passwort:"), proxyPassword_);
+    form->addRow(QStringLiteral("Proxy-Typ:"), proxyType_);
 
-    AddExplainedOption(
-        layout, useProxy_,
-        QStringLiteral("Nutzt den nachfolgend angegebenen Proxy-Server zum Verbindungsaufbau."));
-    auto* proxyForm = MakeForm();
-    proxyForm->addRow(QStringLiteral("Adresse:"), proxyServer_);
-    proxyForm->addRow(QStringLiteral("Port:"), proxyPort_);
-    proxyForm->addRow(QStringLiteral("Benutzername:"), proxyUsername_);
-    proxyForm->addRow(QStringLiteral("Passwort:"), proxyPassword_);
-    proxyForm->addRow(QStringLiteral("Proxy-Typ:"), proxyType_);
-    layout->addLayout(proxyForm);
+    auto* layout = new QVBoxLayout;
+    layout->addLayout(form);
     layout->addStretch(1);
     return TabPage(layout);
 }

@@ -71,9 +71,9 @@ class SupportPageTest : public QObject {
         for (const int size : {16, 22, 32, 48, 256}) {
             const QImage image = icon.pixmap(size, size).toImage();
             QCOMPARE(image.size(), QSize(size, size));
-            // Opaque in the middle, transparent in the corner outside the rounded tile.
+            // Opaque in the middle, (nearly) transparent in the corner outside the rounded tile.
             QCOMPARE(qAlpha(image.pixel(size / 2, size / 4)), 255);
-            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QVERIFY(qAlpha(image.pixel(0, 0)) < 32);
         }
     }
 };

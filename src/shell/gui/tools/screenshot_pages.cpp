@@ -57,6 +57,7 @@ void WriteFile(const QString& path, const QByteArray& content, const QDateTime& 
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(content);
+        file.flush();  // or the write at closing would stamp the present time
         file.setFileTime(changed, QFileDevice::FileModificationTime);
     }
 }
@@ -92,10 +93,11 @@ void SampleOptions(SettingsStore& store) {
     store.CreateKey(kProductKey).WriteString("TempPath", "/home/anna/.cache/quillav/");
 }
 
-// Draws the program icon at the sizes desktops use, on a light and on a dark ground.
+// Draws the program icon at the sizes desktops use, on a light and on a dark ground, and the
+// two smallest once more four times enlarged, pixel by pixel, to judge them.
 class IconSheet : public QWidget {
   public:
-    IconSheet() { resize(440, 300); }
+    IconSheet() { resize(640, 300); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -112,6 +114,14 @@ class IconSheet : public QWidget {
                 x += size + 14;
             }
             icon.paint(&painter, QRect(x, top + 10, half - 20, half - 20));
+            x += half;
+            for (const int size : {16, 22}) {
+                const QPixmap pixels = icon.pixmap(QSize(size, size), devicePixelRatioF());
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter.drawPixmap(QRect(x, top + (half - 4 * size) / 2, 4 * size, 4 * size),
+                                   pixels);
+                x += 4 * size + 14;
+            }
         }
     }
 };
@@ -124,7 +134,9 @@ bool Save(QWidget& widget, const QString& path) {
         std::fprintf(stderr, "%s: braucht %dx%d, hat %dx%d\n", qPrintable(path), needed.width(),
                      needed.height(), widget.width(), widget.height());
     }
-    const bool saved = widget.grab().save(path);
+    // Opaque and at the strongest compression: the pictures live in the repository.
+    const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const bool saved = picture.save(path, "PNG", 0);
     widget.hide();
     return saved;
 }
