@@ -1,14 +1,18 @@
 // Turns the Markdown user guide into the PDF that the program opens with F1. Runs at build
 // time on the offscreen platform: help_pdf INPUT.md OUTPUT.pdf
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QTextTable>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -87,6 +91,38 @@ void StyleTables(QTextDocument& document) {
     }
 }
 
+// Pictures at most `width` wide (in the document's units, 96 per inch), keeping their shape,
+// each in a paragraph of its own, centred. The pictures are drawn at twice that size, so they
+// stay sharp on paper.
+void FitImages(QTextDocument& document, const QDir& folder, qreal width) {
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QTextImageFormat format = fragment.fragment().charFormat().toImageFormat();
+            if (!format.isValid()) {
+                continue;
+            }
+            const QImage image(folder.filePath(format.name()));
+            if (image.isNull()) {
+                continue;
+            }
+            // Registered by name, so that the copy of the document that printing makes has it.
+            document.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+            format.setWidth(width);
+            format.setHeight(width * image.height() / image.width());
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + 1, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+            QTextBlockFormat centred = block.blockFormat();
+            centred.setAlignment(Qt::AlignHCenter);
+            centred.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+            centred.setTopMargin(4);
+            centred.setBottomMargin(10);
+            cursor.setBlockFormat(centred);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,13 +137,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const QDir folder = QFileInfo(input).absoluteDir();
     QTextDocument document;
+    document.setBaseUrl(QUrl::fromLocalFile(folder.absolutePath() + QLatin1Char('/')));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);
     document.setDefaultFont(font);
     document.setMarkdown(QString::fromUtf8(input.readAll()), QTextDocument::MarkdownDialectGitHub);
     StyleBlocks(document);
     StyleTables(document);
+    FitImages(document, folder, 520);
 
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));
