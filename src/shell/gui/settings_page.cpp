@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -235,7 +235,7 @@ QWidget* SettingsPage::BuildTempFolderTab() {
     tempFolder_->setObjectName(QStringLiteral("tempFolder"));
     auto* browse = new QToolButton;
     browse->setObjectName(QStringLiteral("tempFolderBrowse"));
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browse->setText(QStringLiteral("…"));
     browse->setToolTip(QStringLiteral("Ordner auswählen"));
     connect(browse, &QToolButton::clicked, this, &SettingsPage::PickTempFolder);
 
