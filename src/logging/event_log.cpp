@@ -26,7 +26,7 @@ EventLog::EventLog(std::string logFolder, const RegionalFormat& format, const Cl
       letMessagesThrough_(std::move(letMessagesThrough)) {}
 
 std::string EventLog::FilePath() const {
-    return logFolder_ + "quillav.log";
+    return logFolder_ + kEventLogFileName;
 }
 
 std::string EventLog::BuildEntry(const std::string& firstLine, const std::string& secondLine,

@@ -8,6 +8,9 @@
 
 namespace quillav {
 
+// The event log's file name in the application-data folder.
+inline constexpr char kEventLogFileName[] = "quillav.log";
+
 // The program's event log "quillav.log": entries of time-stamped lines that only ever grow.
 // UTF-8 without byte-order mark, every line ended by CR LF. Each entry is opened, appended in
 // one piece and closed, so the window and quillav-cli can write to the same log.
