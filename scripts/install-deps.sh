@@ -12,7 +12,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git dpkg-dev file
     clang-format
     libsqlite3-dev sqlite3
     libsystemd-dev
