@@ -178,7 +178,7 @@ TEST_F(ScriptedSession, ListFallsBackToPlainListWhenDashAIsRefused) {
 // Asking a server for its certificate on a server without TLS: the refusal is told as such, and
 // nothing is sent after AUTH TLS (no log-in, no password).
 TEST(ServerCertificate, AServerWithoutTlsIsRefusedAfterAuthTls) {
-    ScriptedServer server({});
+    ScriptedServer server(QUILLAV_SCRIPTED_FTP_SERVER, {});
     try {
         FetchServerCertificate("127.0.0.1", server.Port(), std::chrono::milliseconds(10000));
         ADD_FAILURE() << "a certificate from a server without TLS";
