@@ -93,6 +93,7 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
     tray_ = new Tray(WindowIcon(), this);
     connect(tray_, &Tray::RestoreRequested, this, &MainWindow::RestoreApp);
     connect(tray_, &Tray::ExitRequested, this, &MainWindow::ExitProgram);
+    exitButton_->setVisible(!tray_->Available());
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &MainWindow::OpenHelpFile);
@@ -129,6 +130,11 @@ QWidget* MainWindow::BuildNavigation() {
     helpButton->setObjectName(QStringLiteral("helpButton"));
     layout->addWidget(helpButton);
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::OpenHelpFile);
+    // Without a notification area there is no tray menu: the window offers its "Beenden".
+    exitButton_ = new QPushButton(QStringLiteral("Beenden"), bar);
+    exitButton_->setObjectName(QStringLiteral("exitButton"));
+    layout->addWidget(exitButton_);
+    connect(exitButton_, &QPushButton::clicked, this, &MainWindow::ExitProgram);
     connect(Button(NavButton::Welcome), &QAbstractButton::clicked, this,
             &MainWindow::ShowWelcomePage);
     connect(Button(NavButton::Tasks), &QAbstractButton::clicked, this, &MainWindow::ShowTaskPage);

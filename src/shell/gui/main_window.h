@@ -169,6 +169,7 @@ class MainWindow : public QMainWindow, public RunView {
     PageParts updatePage_;
     MessagePanel* messagePanel_ = nullptr;
     QLabel* versionLabel_ = nullptr;
+    QAbstractButton* exitButton_ = nullptr;
     Tray* tray_ = nullptr;
 };
 

@@ -151,6 +151,8 @@ class MainWindowTest : public QObject {
         tray->ShowAction()->trigger();
         QVERIFY(window.isVisible());
 
+        const auto* exitButton = window.findChild<QPushButton*>(QStringLiteral("exitButton"));
+        QCOMPARE(exitButton->isVisible(), !tray->Available());
         QVERIFY(!window.QuitRequested());
         tray->ExitAction()->trigger();
         QVERIFY(window.QuitRequested());
