@@ -202,6 +202,38 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // The program keeps running while the computer sleeps: the wall clock jumps, the timer's
+    // next tick finds the moment long past, and the 2-second window decides.
+    void afterSleepTheTwoSecondWindowDecides() {
+        ProgramOptions options = WindowRig::QuietOptions();
+        options.FetchTasks = false;
+        options.FTPPort = 1;
+        WindowRig rig(options);
+        const DateTime todayAtTen = EncodeDateTime({2026, 12, 13}, {10, 0, 0, 0});
+        rig.AddDailySync("Web", todayAtTen);
+        MainWindow& window = rig.Start();
+        Scheduler* scheduler = window.TaskScheduler();
+
+        rig.clock.Set(todayAtTen - 1.0 / 86400);  // 09:59:59: not yet
+        scheduler->Tick();
+        QCOMPARE(scheduler->MultiExec(), todayAtTen);
+        QVERIFY(!TaskStore(rig.store).LoadSyncTask("Web").lastExec);
+
+        rig.clock.Set(todayAtTen + 1.5 / 86400);  // the tick comes 1.5 s late: it runs
+        scheduler->Tick();
+        QCOMPARE(*TaskStore(rig.store).LoadSyncTask("Web").lastExec, todayAtTen + 1.5 / 86400);
+        QCOMPARE(scheduler->MultiExec(), todayAtTen + 1);
+
+        // Asleep from 09:00 until 10:07 the next day: the moment is moved on, not run.
+        rig.clock.Set(todayAtTen + 1 + 7.0 / 1440);
+        scheduler->Tick();
+        const SyncTask stored = TaskStore(rig.store).LoadSyncTask("Web");
+        QCOMPARE(*stored.lastExec, todayAtTen + 1.5 / 86400);
+        QCOMPARE(stored.nextExec, todayAtTen + 2);
+        QCOMPARE(window.Tasks()->RowTexts(TaskKind::Sync, "Web")[1], Moment(todayAtTen + 2));
+        QVERIFY(scheduler->Active());
+    }
+
     void aTaskThatBreaksTheTickIsLoggedAndTheOthersStayScheduled() {
         WindowRig rig;
         const DateTime later = EncodeDateTime({2026, 12, 13}, {10, 0, 0, 0});
