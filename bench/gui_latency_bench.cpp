@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "scheduling/gui/task_list.h"
+#include "shell/gui/execution_page.h"
 #include "shell/gui/main_window.h"
 
 namespace {
@@ -89,10 +90,25 @@ int Run(int argc, char** argv, TaskKind kind, const std::string& name) {
 
     std::vector<qint64> turns;
     turns.reserve(1 << 20);
+    // What the page said when the longest gap began and when it ended, to find the step.
+    qint64 longest = 0;
+    QString before;
+    QString after;
+    QString last;
     QElapsedTimer clock;
     clock.start();
     QTimer everyTurn;
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] { turns.push_back(clock.nsecsElapsed()); });
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const QString text = window.Execution()->ActualText();
+        if (now - turns.back() > longest) {
+            longest = now - turns.back();
+            before = last;
+            after = text;
+        }
+        turns.push_back(now);
+        last = text;
+    });
     everyTurn.start(0);
     turns.push_back(clock.nsecsElapsed());
     window.ExecuteSelectedTask();
@@ -108,6 +124,8 @@ int Run(int argc, char** argv, TaskKind kind, const std::string& name) {
     std::printf("run_s %.2f\nturns %zu\nmax_gap_ms %.1f\np99_gap_ms %.2f\nmedian_gap_ms %.3f\n",
                 ms(turns.back() - turns.front()) / 1000.0, turns.size(), ms(gaps.back()),
                 ms(gaps[gaps.size() * 99 / 100]), ms(gaps[gaps.size() / 2]));
+    std::printf("longest_gap_after \"%s\"\nlongest_gap_before \"%s\"\n",
+                before.toUtf8().constData(), after.toUtf8().constData());
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #   sudo bench/run-gui-benchmark.sh            # the full sizes
 #   sudo SMALL=1 bench/run-gui-benchmark.sh    # quick: 1,000 files, 32 MiB, 500 tasks
 #
-# Knobs: RUNS=3 (startup runs), PORT=27291, PASV_MIN=37900 PASV_MAX=37949, KEEP=1,
+# Knobs: ONLY=sync,backup,startup (the parts to run), RUNS=3 (startup runs), PORT=27291, PASV_MIN=37900 PASV_MAX=37949, KEEP=1,
 # SKIP_BUILD=1 (use the build in BUILD, default build-bench, as it is).
 set -euo pipefail
 
@@ -20,6 +20,8 @@ TASKS=${TASKS:-500}
 RUNS=${RUNS:-3}
 PORT=${PORT:-27291}; PASV_MIN=${PASV_MIN:-37900}; PASV_MAX=${PASV_MAX:-37949}
 KEEP=${KEEP:-0}
+ONLY=${ONLY:-sync,backup,startup}
+want() { [[ ",$ONLY," == *",$1,"* ]]; }
 BUILD=${BUILD:-$ROOT/build-bench}
 FIXTURES=$ROOT/scripts/ftp-fixtures
 
@@ -62,8 +64,9 @@ save Baum Kind=Synchronisation "LocalDir=$LOCAL/tree" FTPDir=/up LocalToFTP=1
 save Gross Kind=Backup Folders=/bk/ "Create=$ARC" Instances=1 FullBackup=1
 
 echo "## one run each from the window ($FILES files upload; ${BIG_MB} MiB backup)"
-echo "### synchronisation"; "$DRIVER" run sync Baum
-echo "### backup"; "$DRIVER" run backup Gross
+if want sync; then echo "### synchronisation"; "$DRIVER" run sync Baum; fi
+if want backup; then echo "### backup"; "$DRIVER" run backup Gross; fi
+want startup || exit 0
 
 # Stored tasks for the start-up: daily at a time, half backups, half synchronisations.
 for i in $(seq 1 $((TASKS - 2))); do
