@@ -105,7 +105,10 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     if (started_) {
-        WriteProgramEnded(*eventLog_);
+        scheduler_->Stop();
+        // No messages let through while the window is going away.
+        EventLog lastEntry(folders_.appDataPath, format_, clock_);
+        WriteProgramEnded(lastEntry);
     }
 }
 
