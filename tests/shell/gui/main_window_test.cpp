@@ -159,6 +159,27 @@ class MainWindowTest : public QObject {
         QVERIFY(window.close());  // now a close request is no longer refused
     }
 
+    void theRunsQuestionsAreMessageBoxes() {
+        WindowRig rig;
+        MainWindow& window = rig.Start();
+        const struct {
+            QMessageBox::StandardButton answer;
+            SkipAnswer expected;
+        } cases[] = {{QMessageBox::Abort, SkipAnswer::Abort},
+                     {QMessageBox::Retry, SkipAnswer::Retry},
+                     {QMessageBox::Ignore, SkipAnswer::Ignore}};
+        for (const auto& c : cases) {
+            rig.boxAnswer = c.answer;
+            QVERIFY(window.AskSkipFile("Datei \"a.txt\" fehlt.") == c.expected);
+        }
+        window.ShowRunError("Die Synchronisation wurde abgebrochen:\r\n\r\nkaputt");
+        QCOMPARE(rig.boxTexts.size(), 4);
+        QCOMPARE(rig.boxTexts.back(),
+                 QStringLiteral("Die Synchronisation wurde abgebrochen:\r\n\r\nkaputt"));
+        QCOMPARE(DisplayLines(rig.boxTexts.back()),
+                 QStringLiteral("Die Synchronisation wurde abgebrochen:\n\nkaputt"));
+    }
+
     void startingInvisibleShowsNoWindow() {
         ProgramOptions options = WindowRig::QuietOptions();
         options.StartInvisible = true;
