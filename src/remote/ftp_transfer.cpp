@@ -163,8 +163,9 @@ void FtpClient::Impl::Get(const std::string& remotePath, const std::filesystem::
     }
     // Opened only now, so that a refused download leaves the local file alone. A local
     // failure from here on must drop the connection: the server is already sending.
-    std::ofstream file;
+    // The buffer outlives the stream: a stream left by an exception flushes into it on closing.
     std::vector<char> fileBuffer(kFileBufferSize);
+    std::ofstream file;
     file.rdbuf()->pubsetbuf(fileBuffer.data(), static_cast<std::streamsize>(fileBuffer.size()));
     file.open(localFile, std::ios::binary | std::ios::trunc);
     const auto localFailure = [&] {
@@ -194,8 +195,8 @@ void FtpClient::Impl::Get(const std::string& remotePath, const std::filesystem::
 }
 
 void FtpClient::Impl::Put(const std::filesystem::path& localFile, const std::string& remotePath) {
-    std::ifstream file;
     std::vector<char> fileBuffer(kFileBufferSize);
+    std::ifstream file;
     file.rdbuf()->pubsetbuf(fileBuffer.data(), static_cast<std::streamsize>(fileBuffer.size()));
     file.open(localFile, std::ios::binary);
     if (!file) {
