@@ -20,9 +20,25 @@
 namespace quillav {
 namespace {
 
+constexpr std::uintmax_t kShrinkStep = 32ull << 20;
+
 void RemoveTempFile(const BackupJob& job, int number) {
     std::error_code ignored;
     std::filesystem::remove(job.TempFilePath(number), ignored);
+}
+
+// Freeing the blocks of a large file takes the file system a while (about 0.2 s for 512 MiB on
+// ext4), all inside one unlink: the file is shrunk in steps first, with the window's messages
+// let through between them.
+void ShrinkTempFile(BackupJob& job, int number) {
+    const std::string path = job.TempFilePath(number);
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    while (!error && size > kShrinkStep) {
+        size -= kShrinkStep;
+        std::filesystem::resize_file(path, size, error);
+        job.LetMessagesThrough();
+    }
 }
 
 void RemoveTempFolder(BackupJob& job) {
@@ -103,6 +119,7 @@ void DeleteTempFiles(BackupJob& job) {
         job.view.SetActualText("Temporäre Dateien werden gelöscht...");
         job.LetMessagesThrough();
         for (int number = 1; number <= used; ++number) {
+            ShrinkTempFile(job, number);
             RemoveTempFile(job, number);
             job.view.SetActualProgress(
                 ProgressPercent(static_cast<std::size_t>(number), static_cast<std::size_t>(used)));

@@ -12,9 +12,10 @@
 #include "platform/regional_format.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_session.h"
+#include "scheduling/task_run_lock.h"
 #include "shell/program_options.h"
 #include "shell/run_state.h"
-#include "shell/task_lock.h"
+#include "shell/session_options.h"
 #include "shell/working_folders.h"
 #include "store/task_store.h"
 #include "sync/sync_run.h"
@@ -39,18 +40,6 @@ int ExitCodeOf(RunOutcome outcome) {
     return kExitFailed;
 }
 
-FtpProxySettings ProxyOf(const ProgramOptions& options) {
-    FtpProxySettings proxy;
-    if (options.UseProxy) {
-        proxy.type = static_cast<FtpProxyType>(options.ProxyType);
-        proxy.host = options.ProxyServer;
-        proxy.port = options.ProxyPort;
-        proxy.user = options.ProxyUsername;
-        proxy.password = options.ProxyPassword;
-    }
-    return proxy;
-}
-
 struct RunRequest {
     TaskKind kind;
     std::string name;
@@ -66,8 +55,7 @@ RunOutcome RunTask(const RunRequest& request, SettingsStore& store, const Workin
     EventLog log(folders.appDataPath, format, clock, [&view] { view.ProcessMessages(); });
     CertificateTrust trust(store);
     FtpSession session(trust, state, view, clock, format);
-    session.ApplyProgramOptions(options.FTPPort, std::chrono::milliseconds(options.FTPTimeout),
-                                ProxyOf(options));
+    ApplyProgramOptions(session, options);
     view.SetCancelHandler([&session] { session.CancelRun(); });
     RunContext context{store, state, view, clock, format, options, folders, log};
     return request.kind == TaskKind::Sync ? RunSyncTask(context, session, request.name)
@@ -91,7 +79,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitUsage;
     }
     const WorkingFolders folders = SettleWorkingFolders(store);
-    const auto lock = TryLockTask(folders, request.kind, request.name);
+    const auto lock = TryLockTaskRun(folders.appDataPath, request.kind, request.name);
     if (!lock) {
         err << "quillav-cli run: Der Auftrag \"" << request.name
             << "\" wird bereits in einem anderen Programm durchgeführt.\n";

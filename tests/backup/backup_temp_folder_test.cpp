@@ -17,7 +17,7 @@
 
 #include "backup/temp_files.h"
 #include "backup_rig.h"
-#include "shell/task_lock.h"
+#include "scheduling/task_run_lock.h"
 #include "shell/working_folders.h"
 #include "sync/cut_proxy.h"
 
@@ -78,7 +78,7 @@ class OtherRun {
         EXPECT_EQ(::pipe(ready), 0);
         pid_ = ::fork();
         if (pid_ == 0) {
-            const auto lock = TryLockTask(folders, TaskKind::Backup, "web");
+            const auto lock = TryLockTaskRun(folders.appDataPath, TaskKind::Backup, "web");
             const char answer = lock ? 'y' : 'n';
             [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
             ::pause();

@@ -32,7 +32,7 @@ class ProtocolPage : public QWidget {
     void OpenReport(QTreeWidgetItem* item);
     void OpenSelectedReport();
 
-    WorkingFolders folders_;
+    const WorkingFolders& folders_;  // the window settles them after building its pages
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QTreeWidget* reports_ = nullptr;

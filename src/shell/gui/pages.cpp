@@ -1,0 +1,55 @@
+#include "shell/gui/pages.h"
+
+#include "logging/gui/protocol_page.h"
+#include "shell/gui/program_icon.h"
+#include "shell/gui/settings_page.h"
+#include "shell/gui/support_page.h"
+#include "update/gui/update_page.h"
+
+namespace quillav {
+
+PageParts MakeSettingsPage(SettingsStore& store, ProgramOptions& options, QWidget* parent) {
+    auto* page = new SettingsPage(store, options, parent);
+    PageParts parts;
+    parts.widget = page;
+    parts.onShow = [page] { page->Load(); };
+    parts.locksNavigation = true;
+    parts.connect = [page](std::function<void()> left, std::function<void()> applied) {
+        QObject::connect(page, &SettingsPage::Left, page, std::move(left));
+        QObject::connect(page, &SettingsPage::OptionsApplied, page, std::move(applied));
+    };
+    return parts;
+}
+
+PageParts MakeProtocolPage(const WorkingFolders& folders, QWidget* parent) {
+    PageParts parts;
+    parts.widget = new ProtocolPage(folders, parent);  // it reads both lists when shown
+    return parts;
+}
+
+PageParts MakeSupportPage(QWidget* parent) {
+    PageParts parts;
+    parts.widget = new SupportPage(parent);
+    return parts;
+}
+
+PageParts MakeUpdatePage(SettingsStore& store,
+                         std::function<void(QString title, QString text)> balloon,
+                         QWidget* parent) {
+    auto* page = new UpdatePage(store, parent);
+    QObject::connect(page, &UpdatePage::BalloonRequested, page, std::move(balloon));
+    PageParts parts;
+    parts.widget = page;
+    parts.onShow = [page] { page->StartCheck(); };
+    parts.startCheck = [page] { page->StartStartupCheck(); };
+    parts.connect = [page](std::function<void()> left, std::function<void()> /*applied*/) {
+        QObject::connect(page, &UpdatePage::Left, page, std::move(left));
+    };
+    return parts;
+}
+
+QIcon WindowIcon() {
+    return ProgramIcon();
+}
+
+}  // namespace quillav

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "logging/event_log.h"
+
+namespace quillav {
+
+// The caption at the foot of the window; the start entry names it too.
+inline constexpr const char* kEditionCaption = "Quillaverendorix Standard Edition";
+
+// The event-log entries of the program itself: its start (with the version), its end, and a
+// task the scheduler had to hold back because handling it failed.
+void WriteProgramStarted(EventLog& log, const std::string& edition);
+void WriteProgramEnded(EventLog& log);
+void WriteSchedulingHeldBack(EventLog& log, const std::string& task, const std::string& reason);
+
+}  // namespace quillav
