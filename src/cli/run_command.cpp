@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "assistant/task_locks.h"
 #include "backup/backup_run.h"
 #include "cli/cli_output.h"
 #include "cli/terminal_run_view.h"
@@ -13,6 +14,7 @@
 #include "platform/run_lock.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_session.h"
+#include "remote/session_options.h"
 #include "shell/program_options.h"
 #include "shell/run_state.h"
 #include "shell/working_folders.h"
@@ -39,18 +41,6 @@ int ExitCodeOf(RunOutcome outcome) {
     return kExitFailed;
 }
 
-FtpProxySettings ProxyOf(const ProgramOptions& options) {
-    FtpProxySettings proxy;
-    if (options.UseProxy) {
-        proxy.type = static_cast<FtpProxyType>(options.ProxyType);
-        proxy.host = options.ProxyServer;
-        proxy.port = options.ProxyPort;
-        proxy.user = options.ProxyUsername;
-        proxy.password = options.ProxyPassword;
-    }
-    return proxy;
-}
-
 struct RunRequest {
     TaskKind kind;
     std::string name;
@@ -66,8 +56,7 @@ RunOutcome RunTask(const RunRequest& request, SettingsStore& store, const Workin
     EventLog log(folders.appDataPath, format, clock, [&view] { view.ProcessMessages(); });
     CertificateTrust trust(store);
     FtpSession session(trust, state, view, clock, format);
-    session.ApplyProgramOptions(options.FTPPort, std::chrono::milliseconds(options.FTPTimeout),
-                                ProxyOf(options));
+    ApplyProgramOptionsTo(session, options);
     view.SetCancelHandler([&session] { session.CancelRun(); });
     RunContext context{store, state, view, clock, format, options, folders, log};
     return request.kind == TaskKind::Sync ? RunSyncTask(context, session, request.name)
@@ -92,8 +81,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const WorkingFolders folders = SettleWorkingFolders(store);
     const auto lock =
-        RunLock::TryAcquire(std::filesystem::path(folders.appDataPath) / "locks",
-                            std::string(KindKeyName(request.kind)) + "-" + request.name);
+        RunLock::TryAcquire(TaskLockFolder(folders), TaskLockKey(request.kind, request.name));
     if (!lock) {
         err << "quillav-cli run: Der Auftrag \"" << request.name
             << "\" wird bereits in einem anderen Programm durchgeführt.\n";

@@ -102,7 +102,8 @@ bool FtpSession::ConnectWithRetry() {
         if (TryConnect()) {
             return true;
         }
-        if (attempt == kAttempts || state_.ExecutionCancelled) {
+        // An untrusted certificate is the same on the next attempt.
+        if (attempt == kAttempts || state_.ExecutionCancelled || lastCertificateError_) {
             return false;
         }
         DropConnection();

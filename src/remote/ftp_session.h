@@ -37,7 +37,7 @@ class FtpSession {
     void ApplyConnection(const FtpConnection& connection);
 
     // Connects and logs in; three attempts, five seconds of waiting before the second and the
-    // third. A cancelled run gives up instead of waiting.
+    // third. A cancelled run, or a certificate nobody trusts, gives up instead of waiting.
     bool ConnectWithRetry();
     // A run's log-in: ApplyConnection, then ConnectWithRetry.
     bool LogIn(const FtpConnection& connection);
