@@ -27,6 +27,7 @@ SyncFoldersPage::SyncFoldersPage(RemoteBrowser& browser, QWidget* parent) : QWid
     local_ = new PathField(PathField::Pick::Folder, QStringLiteral("Lokaler Ordner"));
     localForm->addRow(QStringLiteral("Lokaler Ordner:"), local_);
     layout->addLayout(localForm);
+    layout->addSpacing(12);
     layout->addWidget(InstructionLabel(QStringLiteral("FTP-Ordner")));
     layout->addWidget(
         ExplanationLabel(QStringLiteral("Legt den FTP-Ordner für die Synchronisation fest.")));
