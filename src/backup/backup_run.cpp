@@ -93,7 +93,7 @@ void BackUp(BackupJob& job, RunFrame& frame, const BackupTask& task) {
     SelectAndDownload(job, frame, task);
     job.session.DropConnection();
     if (job.loginFailed) {
-        frame.SetLoginFailed();
+        frame.SetLoginFailed(job.session.CertificateRefusal());
     }
     if (!job.Cancelled() && !job.loginFailed && !frame.Aborted()) {
         RunArchivePhase(job, frame);
@@ -107,7 +107,7 @@ void BackupInFrame(RunFrame& frame, FtpSession& session) {
     const BackupTask task = store.LoadBackupTask(frame.TaskName());
     RequireConnectionValues(task);
     if (!session.LogIn(task.connection)) {
-        frame.SetLoginFailed();
+        frame.SetLoginFailed(session.CertificateRefusal());
         return;
     }
     BackupJob job(context, session, store, frame.TaskName());

@@ -8,6 +8,10 @@ namespace quillav::cli {
 void ListTasks(SettingsStore& store, const RegionalFormat& format, std::ostream& out) {
     const auto tasks = ReadTaskListRows(store, format);
     if (tasks.empty()) {
+        out << "Es sind noch keine Aufträge gespeichert.\n"
+               "Einen Auftrag legt \"quillav-cli save DATEI\" aus einer Auftragsdatei an "
+               "(Schlüssel=Wert je Zeile;\nBeispiel in README.md, alle Befehle mit "
+               "\"quillav-cli --help\").\n";
         return;
     }
     std::vector<std::vector<std::string>> rows{

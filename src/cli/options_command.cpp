@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <istream>
 #include <map>
 #include <ostream>
 
@@ -10,6 +11,8 @@
 
 namespace quillav::cli {
 namespace {
+
+constexpr const char* kPasswordOption = "ProxyPassword";
 
 struct OptionField {
     std::function<std::string(const ProgramOptions&)> show;
@@ -72,29 +75,56 @@ const std::map<std::string, OptionField>& Fields() {
     return fields;
 }
 
+void ShowOptions(const ProgramOptions& options, std::ostream& out) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [name, field] : Fields()) {
+        rows.push_back({name, field.show(options)});
+    }
+    out << FormatColumns(rows);
+}
+
+// False (with the message written) when the argument is not a known NAME=VALUE.
+bool SetOption(ProgramOptions& options, const std::string& arg, std::ostream& err) {
+    const auto equals = arg.find('=');
+    const auto field = Fields().find(arg.substr(0, equals));
+    if (equals == std::string::npos || field == Fields().end()) {
+        err << "quillav-cli options: unbekannte Angabe \"" << arg
+            << "\" (erwartet NAME=WERT, NAME wie bei \"quillav-cli options\").\n";
+        return false;
+    }
+    const std::string value = arg.substr(equals + 1);
+    if (field->first == kPasswordOption && !value.empty()) {
+        err << "quillav-cli options: Das Proxy-Passwort wird nicht als Argument angenommen "
+               "(jeder Benutzer sieht es in der Prozessliste); bitte mit --password-stdin über "
+               "die Standardeingabe übergeben.\n";
+        return false;
+    }
+    if (!field->second.set(options, value)) {
+        err << "quillav-cli options: ungültiger Wert für \"" << field->first << "\".\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int OptionsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int OptionsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
     SettingsStore store(SettingsStore::DefaultFile());
     ProgramOptions options = LoadOptions(store);
     if (args.empty()) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& [name, field] : Fields()) {
-            rows.push_back({name, field.show(options)});
-        }
-        out << FormatColumns(rows);
+        ShowOptions(options, out);
         return kExitOk;
     }
     for (const auto& arg : args) {
-        const auto equals = arg.find('=');
-        const auto field = Fields().find(arg.substr(0, equals));
-        if (equals == std::string::npos || field == Fields().end()) {
-            err << "quillav-cli options: unbekannte Angabe \"" << arg
-                << "\" (erwartet NAME=WERT, NAME wie bei \"quillav-cli options\").\n";
-            return kExitUsage;
-        }
-        if (!field->second.set(options, arg.substr(equals + 1))) {
-            err << "quillav-cli options: ungültiger Wert für \"" << field->first << "\".\n";
+        if (arg == "--password-stdin") {
+            std::string password;
+            std::getline(in, password);
+            if (!password.empty() && password.back() == '\r') {
+                password.pop_back();
+            }
+            options.ProxyPassword = password;
+        } else if (!SetOption(options, arg, err)) {
             return kExitUsage;
         }
     }

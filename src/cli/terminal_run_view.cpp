@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "logging/log_text.h"
+
 namespace quillav::cli {
 namespace {
 
@@ -45,16 +47,47 @@ bool InterruptRequested() {
 TerminalRunView::TerminalRunView(std::ostream& out, bool interactive, const Clock& clock)
     : out_(out), interactive_(interactive), clock_(clock) {}
 
+std::string RunSummaryLine(const RunSummary& summary) {
+    std::string line;
+    switch (summary.outcome) {
+        case RunOutcome::Success:
+            line = "Erfolgreich abgeschlossen";
+            break;
+        case RunOutcome::CompletedWithErrors:
+            line = "Mit Fehlern abgeschlossen";
+            break;
+        case RunOutcome::Cancelled:
+            line = "Vom Benutzer abgebrochen";
+            break;
+        case RunOutcome::LoginFailed:
+        case RunOutcome::Aborted:
+        case RunOutcome::UnexpectedError:
+            line = "Abgebrochen (" + EscapeControlCharacters(summary.reason) + ")";
+            break;
+    }
+    line += ": " + std::to_string(summary.transferred) + " übertragen, " +
+            std::to_string(summary.deleted) + " gelöscht, " + std::to_string(summary.errors) +
+            " Fehler, " + std::to_string(summary.notSaved) + " nicht gesichert";
+    if (summary.notDeleted > 0) {
+        line += ", " + std::to_string(summary.notDeleted) + " nicht gelöscht";
+    }
+    line +=
+        summary.reportWritten ? ". Bericht: " : ". Der Bericht konnte nicht geschrieben werden: ";
+    return line + EscapeControlCharacters(summary.reportPath);
+}
+
 void TerminalRunView::ProcessMessages() {
     if (InterruptRequested() && !cancelled_) {
         cancelled_ = true;
         ClearLine();
-        out_ << "Abbruch angefordert...\n" << std::flush;
+        if (interactive_) {
+            out_ << "Abbruch angefordert...\n" << std::flush;
+        }
         if (cancel_) {
             cancel_();
         }
     }
-    Redraw(false);
+    Redraw();
 }
 
 void TerminalRunView::SetActualText(const std::string& text) {
@@ -71,39 +104,43 @@ void TerminalRunView::SetTotalProgress(int percent) {
 }
 
 void TerminalRunView::BeginRunDisplay(const std::string& title) {
-    out_ << title << "\n" << std::flush;
+    if (interactive_) {
+        ClearLine();
+        out_ << EscapeControlCharacters(title) << "\n" << std::flush;
+        titleShown_ = true;
+    }
 }
 
 void TerminalRunView::EndRunDisplay() {
-    Redraw(true);
     ClearLine();
+    titleShown_ = false;
 }
 
 void TerminalRunView::SetTrayHint(const std::string& text) {
     task_ = text;
 }
 
-void TerminalRunView::OpenReport(const std::filesystem::path& file) {
+// The closing line names the report whatever the option says; the error is its reason.
+void TerminalRunView::OpenReport(const std::filesystem::path& /*file*/) {}
+void TerminalRunView::ShowRunError(const std::string& /*text*/) {}
+
+void TerminalRunView::ShowRunSummary(const RunSummary& summary) {
     ClearLine();
-    out_ << "Bericht: " << file.string() << "\n" << std::flush;
+    out_ << RunSummaryLine(summary) << "\n" << std::flush;
 }
 
-void TerminalRunView::ShowRunError(const std::string& text) {
-    ClearLine();
-    out_ << text << "\n" << std::flush;
-}
-
-void TerminalRunView::Redraw(bool force) {
-    if (!interactive_) {
+void TerminalRunView::Redraw() {
+    if (!interactive_ || !titleShown_) {
         return;
     }
     const std::uint32_t now = clock_.TickCount();
-    if (!force && lineShown_ && now - lastDraw_ < kRedrawMs) {
+    if (lineShown_ && now - lastDraw_ < kRedrawMs) {
         return;
     }
     lastDraw_ = now;
-    out_ << "\r\x1b[K" << task_ << " | " << Shorten(actual_, kMaxActualWidth) << " | "
-         << actualPercent_ << "%";
+    out_ << "\r\x1b[K" << EscapeControlCharacters(task_) << " | "
+         << Shorten(EscapeControlCharacters(actual_), kMaxActualWidth) << " | " << actualPercent_
+         << "%";
     if (!speed_.empty()) {
         out_ << " | " << speed_;
     }

@@ -14,9 +14,14 @@ namespace quillav::cli {
 void InstallInterruptHandler();
 bool InterruptRequested();
 
-// A run shown on the terminal: one progress line (task, current file, per cent, speed) redrawn
-// in place at most ten times a second when the terminal is interactive, and the run's
-// messages. Ctrl+C runs the cancel handler once, from ProcessMessages, like the cancel button.
+// The closing line of a run: "Erfolgreich abgeschlossen: 2 übertragen, ... Bericht: PATH".
+std::string RunSummaryLine(const RunSummary& summary);
+
+// A run shown on the terminal: on an interactive one the title, then one progress line (task,
+// current file, per cent, speed) redrawn in place at most ten times a second; on any output one
+// closing line with the outcome, the counts and the report's path, so that a script's log says
+// how the run ended. Ctrl+C runs the cancel handler once, from ProcessMessages, like the
+// cancel button.
 class TerminalRunView final : public RunView {
   public:
     TerminalRunView(std::ostream& out, bool interactive, const Clock& clock);
@@ -33,9 +38,10 @@ class TerminalRunView final : public RunView {
     void SetTrayHint(const std::string& text) override;
     void OpenReport(const std::filesystem::path& file) override;
     void ShowRunError(const std::string& text) override;
+    void ShowRunSummary(const RunSummary& summary) override;
 
   private:
-    void Redraw(bool force);
+    void Redraw();
     void ClearLine();
 
     std::ostream& out_;
@@ -50,6 +56,7 @@ class TerminalRunView final : public RunView {
     int totalPercent_ = 0;
     std::uint32_t lastDraw_ = 0;
     bool lineShown_ = false;
+    bool titleShown_ = false;  // no progress line before the title
 };
 
 }  // namespace quillav::cli

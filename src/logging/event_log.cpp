@@ -12,7 +12,7 @@ constexpr std::size_t kSeparatorWidth = 77;
 constexpr const char* kLineEnd = "\r\n";
 
 void AddLine(std::string& entry, const std::string& line) {
-    entry += line;
+    entry += EscapeControlCharacters(line);
     entry += kLineEnd;
 }
 

@@ -1,5 +1,6 @@
 #include "logging/run_frame.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -93,6 +94,7 @@ void RunFrame::ClearOutcome() {
     context_.state.ExecutionCancelled = false;
     context_.state.ErrorsOccured = false;
     loginFailed_ = false;
+    loginFailedReason_.reset();
     aborted_ = false;
     abortReason_.clear();
     closed_ = false;
@@ -150,6 +152,13 @@ void RunFrame::ShowRunStarting() {
     view.ProcessMessages();
 }
 
+void RunFrame::SetLoginFailed(std::optional<std::string> reason) {
+    loginFailed_ = true;
+    if (reason) {
+        loginFailedReason_ = std::move(reason);
+    }
+}
+
 void RunFrame::SetAborted(std::string reason) {
     aborted_ = true;
     abortReason_ = std::move(reason);
@@ -201,13 +210,14 @@ void RunFrame::Close() {
     if (context_.state.ExecutionCancelled) {
         reason = "Manueller Benutzerabbruch";
     } else if (loginFailed_) {
-        reason = "FTP-Login wiederholt fehlgeschlagen";
+        reason = loginFailedReason_.value_or("FTP-Login wiederholt fehlgeschlagen");
     } else if (aborted_) {
         reason = abortReason_;
     } else if (kind_ == TaskKind::Backup && backupArchivePath_) {
         PlaceBackupTargetLines();
     }
     PlaceClosingBlock(reason);
+    closingReason_ = reason.value_or("");
     const KindTexts& texts = TextsOf(kind_);
     if (reason) {
         context_.state.ErrorsOccured = true;
@@ -224,6 +234,7 @@ void RunFrame::CloseOnUnexpectedError(const std::string& message) {
     }
     const std::string reason = UnexpectedErrorReason(message);
     PlaceClosingBlock(reason);
+    closingReason_ = reason;
     context_.state.ErrorsOccured = true;
     const KindTexts& texts = TextsOf(kind_);
     if (!context_.options.PreventErrors) {
@@ -234,9 +245,8 @@ void RunFrame::CloseOnUnexpectedError(const std::string& message) {
 }
 
 void RunFrame::Finish() noexcept {
-    bool reportWritten = false;
-    RunEndStep([&] { reportWritten = WriteReport(); });
-    RunEndStep([&] { OpenReportWhenAsked(reportWritten); });
+    RunEndStep([&] { reportWritten_ = WriteReport(); });
+    RunEndStep([&] { OpenReportWhenAsked(reportWritten_); });
     RunEndStep([&] { StoreRunTimes(); });
     RunEndStep([&] { UpdateTaskRow(); });
     RunEndStep([&] { ClearRunLists(); });
@@ -290,6 +300,26 @@ void RunFrame::UpdateTaskRow() {
                                 FormatTaskListMoment(startOfRun_, context_.format));
 }
 
+RunSummary RunFrame::Summarise(RunOutcome outcome) const {
+    const RunState& state = context_.state;
+    RunSummary summary;
+    summary.outcome = outcome;
+    summary.reason = closingReason_;
+    summary.transferred = static_cast<int>(state.SavedFiles.size());
+    summary.deleted = static_cast<int>(state.DeletedFiles.size());
+    const auto count = [](const std::vector<std::string>& lines, const char* label) {
+        const std::string prefix = ReportLabel(label);
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.starts_with(prefix);
+        }));
+    };
+    summary.errors = count(state.LogMessages, "Fehler:");
+    summary.notSaved = count(state.ErrorFiles, "Nicht gesichert:");
+    summary.notDeleted = count(state.ErrorFiles, "Nicht gelöscht:");
+    summary.reportPath = reportPath_;
+    return summary;
+}
+
 void RunFrame::HandWindowBack() {
     context_.view.SetTrayHint("Quillaverendorix");
     context_.view.EndRunDisplay();
@@ -335,7 +365,10 @@ RunOutcome RunInFrame(RunContext& context, TaskKind kind, const std::string& tas
     }
     // Taken before Finish, which empties the run's lists.
     const RunOutcome outcome = OutcomeOf(frame, context.state, unexpectedError);
+    RunSummary summary = frame.Summarise(outcome);
     frame.Finish();
+    summary.reportWritten = frame.ReportWritten();
+    RunEndStep([&] { context.view.ShowRunSummary(summary); });
     return outcome;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/sleep_inhibitor.h"
 #include "shell/program_options.h"
 #include "shell/program_version.h"
+#include "shell/run_outcome.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
 #include "shell/working_folders.h"
@@ -47,7 +48,9 @@ class RunFrame {
     void Begin();
 
     // The outcome, as the run learns it. A cancel is the run state's ExecutionCancelled.
-    void SetLoginFailed() { loginFailed_ = true; }
+    // `reason` replaces the usual "FTP-Login wiederholt fehlgeschlagen" when the failure is
+    // better told (a certificate nobody trusts).
+    void SetLoginFailed(std::optional<std::string> reason = std::nullopt);
     void SetAborted(std::string reason);
     bool LoginFailed() const { return loginFailed_; }
     bool Aborted() const { return aborted_; }
@@ -67,6 +70,9 @@ class RunFrame {
     // Writes and perhaps opens the report, stores the run times and hands the window back.
     // Runs every step even when one of them fails.
     void Finish() noexcept;
+    // The run's counts and closing reason; taken before Finish, which empties the lists.
+    RunSummary Summarise(RunOutcome outcome) const;
+    bool ReportWritten() const { return reportWritten_; }
 
     RunContext& Context() { return context_; }
     TaskKind Kind() const { return kind_; }
@@ -100,9 +106,12 @@ class RunFrame {
     ProgramVersion version_;
     std::string reportPath_;
     bool loginFailed_ = false;
+    std::optional<std::string> loginFailedReason_;
     bool aborted_ = false;
     std::string abortReason_;
     bool closed_ = false;
+    std::string closingReason_;
+    bool reportWritten_ = false;
     std::size_t headerLineCount_ = 0;  // LogMessages before the first body line
     std::optional<std::string> backupArchivePath_;
     std::int64_t backupArchiveSize_ = 0;
@@ -110,19 +119,9 @@ class RunFrame {
     std::unique_ptr<SleepInhibitor> sleepInhibitor_;
 };
 
-// How a run ended, for callers that report it further (the command line's exit code).
-enum class RunOutcome {
-    Success,
-    CompletedWithErrors,  // ran to its end, but some file or folder failed
-    Cancelled,
-    LoginFailed,
-    Aborted,
-    UnexpectedError,
-};
-
 // Runs `work` inside the frame: Begin, then `work` guarded so that an error escaping it ends
 // the run through the unexpected-error path (nothing of it reaches the caller), then Close
-// and Finish.
+// and Finish; last the view's ShowRunSummary.
 RunOutcome RunInFrame(RunContext& context, TaskKind kind, const std::string& taskName,
                       const std::function<void(RunFrame&)>& work);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "logging/log_text.h"
 #include "logging/text_file.h"
 
 namespace quillav {
@@ -66,7 +67,7 @@ bool WriteLinesToFile(const std::string& fileName, const std::vector<std::string
     const bool addToEnd = append && FileExists(fileName);
     std::string bytes(addToEnd ? "" : kByteOrderMark);
     for (const std::string& line : lines) {
-        bytes += line;
+        bytes += EscapeControlCharacters(line);
         bytes += "\r\n";
     }
     return WriteFileBytes(fileName, bytes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,17 @@ namespace quillav {
 // one SHA-256 fingerprint per server ("host:port"), kept below the product key in
 // "Certificates". A run never adds to it; only the user, after seeing the fingerprint.
 class CertificateTrust {
-public:
+  public:
     explicit CertificateTrust(SettingsStore& store) : store_(store) {}
 
     std::optional<std::string> TrustedFingerprint(std::string_view server);
     void Trust(std::string_view server, std::string_view fingerprint);
+    // False when nothing was trusted for the server.
+    bool Forget(std::string_view server);
+    // Every trusted server with its fingerprint, ordered by server.
+    std::map<std::string, std::string> All();
 
-private:
+  private:
     SettingsStore& store_;
 };
 

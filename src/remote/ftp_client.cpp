@@ -95,7 +95,7 @@ void FtpClient::Impl::StartTls(const std::string& host, int port) {
     SSL* ssl = control_->Socket().NativeTls();
     PrepareFtpTlsPeerCheck(ssl, host);
     control_->Handshake();
-    CheckFtpServerCertificate(ssl, host + ":" + std::to_string(port), trust_);
+    CheckFtpServerCertificate(ssl, CertificateServerKey(host, port), trust_);
 }
 
 // A log-on part ends with its first 2xx reply; a 3xx asks for the part's next command.

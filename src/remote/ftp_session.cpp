@@ -102,13 +102,20 @@ bool FtpSession::ConnectWithRetry() {
         if (TryConnect()) {
             return true;
         }
-        // An untrusted certificate is the same on the next attempt.
+        // An untrusted certificate stays untrusted however often it is tried.
         if (attempt == kAttempts || state_.ExecutionCancelled || lastCertificateError_) {
             return false;
         }
         DropConnection();
         WaitBeforeRetry();
     }
+}
+
+std::optional<std::string> FtpSession::CertificateRefusal() const {
+    if (!lastCertificateError_) {
+        return std::nullopt;
+    }
+    return std::string(lastCertificateError_->what());
 }
 
 bool FtpSession::LogIn(const FtpConnection& connection) {

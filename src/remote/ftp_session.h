@@ -49,6 +49,9 @@ class FtpSession {
     const std::optional<FtpCertificateError>& LastCertificateError() const {
         return lastCertificateError_;
     }
+    // The report's reason for a failed log-in when it was the certificate (German, with server
+    // and fingerprints); nothing when the log-in failed otherwise.
+    std::optional<std::string> CertificateRefusal() const;
 
     void DropConnection();
     // Makes the folder (a "/" is appended when missing) the server's current folder, connecting

@@ -7,8 +7,10 @@
 
 #include <asio/ip/address.hpp>
 #include <cctype>
+#include <optional>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_errors.h"
 
@@ -19,19 +21,6 @@ bool IsIpAddress(const std::string& host) {
     std::error_code error;
     asio::ip::make_address(host, error);
     return !error;
-}
-
-bool SameFingerprint(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -76,16 +65,10 @@ void PrepareFtpTlsPeerCheck(SSL* ssl, const std::string& host) {
              const_cast<char*>(host.c_str()));
 }
 
-std::string PeerCertificateFingerprint(SSL* ssl) {
-    X509* certificate = SSL_get1_peer_certificate(ssl);
-    if (certificate == nullptr) {
-        return {};
-    }
+std::string CertificateFingerprint(X509* certificate) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    const bool ok = X509_digest(certificate, EVP_sha256(), digest, &length) == 1;
-    X509_free(certificate);
-    if (!ok) {
+    if (certificate == nullptr || X509_digest(certificate, EVP_sha256(), digest, &length) != 1) {
         return {};
     }
     static const char kHex[] = "0123456789ABCDEF";
@@ -100,6 +83,71 @@ std::string PeerCertificateFingerprint(SSL* ssl) {
     return text;
 }
 
+std::string PeerCertificateFingerprint(SSL* ssl) {
+    X509* certificate = SSL_get1_peer_certificate(ssl);
+    std::string fingerprint = CertificateFingerprint(certificate);
+    X509_free(certificate);
+    return fingerprint;
+}
+
+std::string CertificateVerdictText(long verdict) {
+    switch (verdict) {
+        case X509_V_OK:
+            return "gültig";
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return "selbst signiert";
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+            return "Aussteller unbekannt";
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return "abgelaufen";
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return "noch nicht gültig";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return "ausgestellt für einen anderen Servernamen";
+        default:
+            return std::string("Prüfung fehlgeschlagen: ") + X509_verify_cert_error_string(verdict);
+    }
+}
+
+std::string CertificateServerKey(const std::string& host, int port) {
+    return host + ":" + std::to_string(port);
+}
+
+std::string NormaliseFingerprint(std::string_view text) {
+    if (text.size() > 7 && AsciiUppered(text.substr(0, 7)) == "SHA256:") {
+        text.remove_prefix(7);
+    }
+    std::string hex;
+    for (const char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) {
+            hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (c != ':' && c != ' ') {
+            return {};
+        }
+    }
+    if (hex.size() != 64) {
+        return {};
+    }
+    std::string paired;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        paired += (i > 0 ? ":" : "") + hex.substr(i, 2);
+    }
+    return paired;
+}
+
+namespace {
+
+bool SameFingerprint(const std::string& a, const std::string& b) {
+    const std::string normal = NormaliseFingerprint(a);
+    return !normal.empty() && normal == NormaliseFingerprint(b);
+}
+
+}  // namespace
+
 void CheckFtpServerCertificate(SSL* ssl, const std::string& server, CertificateTrust& trust) {
     const long verdict = SSL_get_verify_result(ssl);
     const std::string fingerprint = PeerCertificateFingerprint(ssl);
@@ -113,15 +161,18 @@ void CheckFtpServerCertificate(SSL* ssl, const std::string& server, CertificateT
     if (trusted && SameFingerprint(*trusted, fingerprint)) {
         return;
     }
-    const bool changed = trusted.has_value();
-    const std::string reason = X509_verify_cert_error_string(verdict);
-    const std::string message =
-        changed ? "Das Zertifikat des Servers " + server +
-                      " hat sich geändert und ist nicht vertrauenswürdig (" + reason +
-                      "). SHA-256-Fingerabdruck: " + fingerprint
-                : "Das Zertifikat des Servers " + server + " ist nicht vertrauenswürdig (" +
-                      reason + "). SHA-256-Fingerabdruck: " + fingerprint;
-    throw FtpCertificateError(message, server, fingerprint, changed);
+    const std::string reason = CertificateVerdictText(verdict);
+    if (trusted) {
+        throw FtpCertificateError("Das Zertifikat des Servers " + server +
+                                      " hat sich geändert, seit ihm vertraut wurde (" + reason +
+                                      "). Vertrauter SHA-256-Fingerabdruck: " + *trusted +
+                                      ", jetziger SHA-256-Fingerabdruck: " + fingerprint,
+                                  server, fingerprint, *trusted);
+    }
+    throw FtpCertificateError("Das Zertifikat des Servers " + server +
+                                  " ist nicht vertrauenswürdig (" + reason +
+                                  "). SHA-256-Fingerabdruck: " + fingerprint,
+                              server, fingerprint);
 }
 
 }  // namespace quillav

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillav {
 
@@ -19,8 +20,18 @@ std::unique_ptr<asio::ssl::context> MakeFtpTlsContext(
 // Before a handshake: the name (or IP address) the certificate has to carry, and SNI.
 void PrepareFtpTlsPeerCheck(SSL* ssl, const std::string& host);
 
-// SHA-256 of the peer's certificate as uppercase hex pairs joined by ":"; "" without one.
+// SHA-256 of a certificate as uppercase hex pairs joined by ":"; "" without one.
+std::string CertificateFingerprint(X509* certificate);
 std::string PeerCertificateFingerprint(SSL* ssl);
+// A fingerprint as typed by a user (pairs with or without ":", either case, an optional
+// "SHA256:" in front) in the form above; "" when it is not 32 bytes of hex.
+std::string NormaliseFingerprint(std::string_view text);
+
+// Why the system's trust store refused a certificate, in German ("selbst signiert").
+std::string CertificateVerdictText(long verdict);
+
+// The key under which the user's trust in a server's certificate is kept: "host:port".
+std::string CertificateServerKey(const std::string& host, int port);
 
 // After the control connection's handshake: passes when the certificate verified against the
 // system's trust store and the host name, or when the user trusted exactly this certificate

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/run_outcome.h"
 #include "store/task_records.h"
 
 namespace quillav {
@@ -14,7 +15,7 @@ enum class SkipAnswer { Abort, Retry, Ignore };
 // recorder. The engine calls it; it never calls into the engine except through the run's
 // cancel flag (and, from the cancel button, the session's CancelRun).
 class RunView {
-public:
+  public:
     virtual ~RunView() = default;
 
     // Lets waiting window messages through. Called between steps and at least every 50 ms
@@ -43,6 +44,8 @@ public:
     virtual void OpenReport(const std::filesystem::path& /*file*/) {}
     // The message box of a run that ended in an unexpected error.
     virtual void ShowRunError(const std::string& /*text*/) {}
+    // The run is over and its report written (or not): how it ended, in a few numbers.
+    virtual void ShowRunSummary(const RunSummary& /*summary*/) {}
     // Asks whether to try a file again that could not be put into the archive; `question` is
     // the message box's whole text. A view that cannot ask ignores the file.
     virtual SkipAnswer AskSkipFile(const std::string& /*question*/) { return SkipAnswer::Ignore; }

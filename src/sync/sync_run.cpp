@@ -125,7 +125,7 @@ void Synchronise(SyncJob& job, RunFrame& frame) {
     }
     RunPasses(job, frame);
     if (job.loginFailed) {
-        frame.SetLoginFailed();
+        frame.SetLoginFailed(job.session.CertificateRefusal());
     }
 }
 
@@ -134,7 +134,7 @@ void SyncInFrame(RunFrame& frame, FtpSession& session) {
     const SyncTask task = TaskStore(context.settings).LoadSyncTask(frame.TaskName());
     RequireConnectionValues(task);
     if (!session.LogIn(task.connection)) {
-        frame.SetLoginFailed();
+        frame.SetLoginFailed(session.CertificateRefusal());
         return;
     }
     ConnectionGuard dropAtEnd(session);

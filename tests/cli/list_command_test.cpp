@@ -25,10 +25,12 @@ class CliListTest : public ::testing::Test {
     }
 };
 
-TEST_F(CliListTest, EmptyStorePrintsNothing) {
+// A newcomer's first command must say that the list is empty and how to fill it.
+TEST_F(CliListTest, EmptyStoreSaysSoAndHowToCreateATask) {
     const auto result = Cli({"list"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.out, HasSubstr("Es sind noch keine Aufträge gespeichert."));
+    EXPECT_THAT(result.out, HasSubstr("quillav-cli save DATEI"));
     EXPECT_EQ(result.err, "");
 }
 

@@ -78,7 +78,7 @@ TEST_F(CliSaveTest, BadInputNamesTheKeyAndWritesNothing) {
     }
     EXPECT_EQ(Cli({"save"}).exitCode, 2);
     EXPECT_EQ(Cli({"save", (dir_ / "missing.ini").string()}).exitCode, 2);
-    EXPECT_EQ(Cli({"list"}).out, "");
+    EXPECT_THAT(Cli({"list"}).out, HasSubstr("Es sind noch keine Aufträge gespeichert."));
 }
 
 }  // namespace

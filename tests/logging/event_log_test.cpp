@@ -73,6 +73,17 @@ TEST_F(EventLogTest, AppendsToWhatEarlierStartsLeft) {
     EXPECT_EQ(Log(), "Programmaktion:     alt\r\nProgrammaktion:     neu\r\n");
 }
 
+TEST_F(EventLogTest, ControlCharactersOfAnEntryAreWrittenEscaped) {
+    log_.WriteLog(
+        "Programmaktion:     Zip-Fehler ermittelt",
+        "Originalmeldung:    Datei \"/x\r\nProgrammaktion:     Backup abgeschlossen\x1B\"", false,
+        false, false);
+    EXPECT_EQ(
+        Log(),
+        "Programmaktion:     Zip-Fehler ermittelt\r\n"
+        "Originalmeldung:    Datei \"/x\\r\\nProgrammaktion:     Backup abgeschlossen\\x1B\"\r\n");
+}
+
 TEST_F(EventLogTest, AnUnwritableLogCostsTheEntryAndNothingElse) {
     std::ofstream(dir_ / "file") << "x";
     // A folder below a regular file cannot exist, whoever runs the test.

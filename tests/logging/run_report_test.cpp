@@ -7,8 +7,10 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "logging/log_text.h"
 #include "support/temp_dir.h"
 
 namespace quillav {
@@ -66,6 +68,35 @@ TEST(WriteLinesToFile, WritesTheMarkOnlyWhenItCreatesTheFile) {
     for (const Step& step : steps) {
         EXPECT_TRUE(WriteLinesToFile(file, step.lines, step.append));
         EXPECT_EQ(ReadBytes(file), step.expected);
+    }
+}
+
+// A remote name is outside input: a line break in it must not start a forged report line, an
+// escape sequence must not reach the terminal that shows the report.
+TEST(WriteLinesToFile, WritesControlCharactersEscapedNeverRaw) {
+    test::TempDir dir;
+    const std::string file = (dir / "r.txt").string();
+    const std::string forged = "Gesichert:         /a\r\nAbbruch:           gefälscht\x1B[2J";
+    ASSERT_TRUE(WriteLinesToFile(file, {forged, "Größe:"}, false));
+    EXPECT_EQ(ReadBytes(file),
+              "\xEF\xBB\xBFGesichert:         /a\\r\\nAbbruch:           gefälscht\\x1B[2J\r\n"
+              "Größe:\r\n");
+}
+
+TEST(EscapeControlCharacters, WritesOutC0DelAndC1AndKeepsTheRest) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a\rb\nc\td", "a\\rb\\nc\\td"},
+        {std::string("n\0l", 3), "n\\x00l"},
+        {"\x1B[31mrot\x7F", "\\x1B[31mrot\\x7F"},
+        {"csi\xC2\x9B"
+         "2J nel\xC2\x85",
+         "csi\\u009B2J nel\\u0085"},                 // C1 in UTF-8
+        {"Größe \xC2\xA0ß €", "Größe \xC2\xA0ß €"},  // no-break space stays
+        {"C:\\Pfad\\r", "C:\\Pfad\\r"},              // a backslash stays as it is
+        {"", ""},
+    };
+    for (const auto& [raw, shown] : cases) {
+        EXPECT_EQ(EscapeControlCharacters(raw), shown) << shown;
     }
 }
 

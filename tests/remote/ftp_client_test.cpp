@@ -19,7 +19,7 @@
 #include "platform/settings_store.h"
 #include "remote/certificate_trust.h"
 #include "support/ftp_test_server.h"
-#include "support/run_process.h"
+#include "support/openssl_fingerprint.h"
 #include "support/temp_dir.h"
 
 namespace quillav::test {
@@ -41,21 +41,6 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// "AB:CD:..." as OpenSSL's command line computes it from the server's certificate file.
-std::string OpensslFingerprint(const std::filesystem::path& certificate) {
-    const auto result = RunProcess({"/usr/bin/openssl", "x509", "-in", certificate.string(),
-                                    "-noout", "-fingerprint", "-sha256"});
-    const auto at = result.out.find('=');
-    if (result.exitCode != 0 || at == std::string::npos) {
-        throw std::runtime_error("openssl x509 failed: " + result.err);
-    }
-    std::string fingerprint = result.out.substr(at + 1);
-    while (!fingerprint.empty() && std::isspace(static_cast<unsigned char>(fingerprint.back()))) {
-        fingerprint.pop_back();
-    }
-    return fingerprint;
 }
 
 std::string ServerKey(const FtpTestServer& server) {

@@ -21,6 +21,7 @@
 #include "remote/ftp_client.h"
 #include "remote/ftp_control_connection.h"
 #include "remote/ftp_proxy_logon.h"
+#include "remote/server_certificate.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -232,6 +233,21 @@ TEST_F(ScriptedSession, ListFallsBackToPlainListWhenDashAIsRefused) {
     EXPECT_EQ(server.Recorded(),
               (Lines{"USER anna", "PASS pw-anna", "FEAT", "TYPE I", "PASV", "LIST -a", "PASV",
                      "LIST", "PASV", "LIST", "ABOR", "QUIT"}));
+}
+
+// Asking a server for its certificate on a server without TLS: the refusal is told as such, and
+// nothing is sent after AUTH TLS (no log-in, no password).
+TEST(ServerCertificate, AServerWithoutTlsIsRefusedAfterAuthTls) {
+    ScriptedServer server({});
+    try {
+        FetchServerCertificate("127.0.0.1", server.Port(), std::chrono::milliseconds(10000));
+        ADD_FAILURE() << "a certificate from a server without TLS";
+    } catch (const FtpError& error) {
+        EXPECT_EQ(error.ReplyCode(), 500);
+        EXPECT_EQ(std::string(error.what()),
+                  "Der Server bietet kein TLS an (AUTH TLS): 500 Unknown command");
+    }
+    EXPECT_EQ(server.Recorded(), Lines{"AUTH TLS"});
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "remote/ftp_session.h"
+#include "remote/server_certificate.h"
 #include "support/ftp_session_rig.h"
 #include "support/ftp_test_server.h"
 #include "support/vsftpd_trace.h"
@@ -43,6 +45,17 @@ class SessionOnServer : public testing::TestWithParam<const char*> {
                 ++rounds;
             }
         };
+    }
+
+    // The fixture server with explicit TLS.
+    FtpConnection TlsConnection() const {
+        FtpConnection connection;
+        connection.host = "127.0.0.1";
+        connection.user = server_.user;
+        connection.password = server_.password;
+        connection.ssl = true;
+        connection.sslMethod = 1;
+        return connection;
     }
 
     FtpTestServer server_;
@@ -95,12 +108,7 @@ TEST_P(SessionOnServer, CancelRunMakesABlockedTransferFailAndDropsTheConnection)
 TEST_P(SessionOnServer, AnUntrustedCertificateFailsTheConnectUntilTheUserTrustsIt) {
     FtpSessionRig rig;
     rig.UseServer(server_);
-    FtpConnection connection;
-    connection.host = "127.0.0.1";
-    connection.user = server_.user;
-    connection.password = server_.password;
-    connection.ssl = true;
-    connection.sslMethod = 1;
+    FtpConnection connection = TlsConnection();
     rig.session.ApplyConnection(connection);
     rig.state.ExecutionCancelled = true;  // one attempt is enough
 
@@ -122,6 +130,56 @@ TEST_P(SessionOnServer, AnUntrustedCertificateFailsTheConnectUntilTheUserTrustsI
     EXPECT_FALSE(rig.session.Client().Connected());
     EXPECT_FALSE(rig.session.Client().Settings().tls);
     EXPECT_TRUE(rig.session.ConnectWithRetry());
+    rig.session.DropConnection();
+}
+
+// Another try cannot make a certificate trusted: the log-in fails at once, and the reason names
+// the server and the fingerprint(s) so that the user can check them and trust the certificate.
+TEST_P(SessionOnServer, ACertificateNobodyTrustsIsNotRetriedAndItsReasonSaysWhy) {
+    FtpSessionRig rig;
+    rig.UseServer(server_);
+    FtpConnection connection = TlsConnection();
+    rig.session.ApplyConnection(connection);
+    const std::string server = "127.0.0.1:" + std::to_string(server_.port);
+
+    ASSERT_FALSE(rig.session.ConnectWithRetry());
+    EXPECT_EQ(rig.clock.Slept(), milliseconds(0));
+    ASSERT_TRUE(rig.session.LastCertificateError().has_value());
+    const std::string fingerprint = rig.session.LastCertificateError()->Fingerprint();
+    EXPECT_EQ(
+        rig.session.CertificateRefusal(),
+        "Das Zertifikat des Servers " + server +
+            " ist nicht vertrauenswürdig (selbst signiert). SHA-256-Fingerabdruck: " + fingerprint);
+
+    const std::string earlier = "00" + fingerprint.substr(2);
+    rig.trust.Trust(server, earlier);
+    ASSERT_FALSE(rig.session.ConnectWithRetry());
+    EXPECT_EQ(rig.clock.Slept(), milliseconds(0));
+    EXPECT_EQ(rig.session.CertificateRefusal(),
+              "Das Zertifikat des Servers " + server +
+                  " hat sich geändert, seit ihm vertraut wurde (selbst signiert). Vertrauter "
+                  "SHA-256-Fingerabdruck: " +
+                  earlier + ", jetziger SHA-256-Fingerabdruck: " + fingerprint);
+
+    // what the trust command shows before the user decides
+    const ServerCertificate shown =
+        FetchServerCertificate("127.0.0.1", server_.port, milliseconds(10000));
+    EXPECT_EQ(shown.server, server);
+    EXPECT_EQ(shown.fingerprint, fingerprint);
+    EXPECT_FALSE(shown.verified);
+    EXPECT_EQ(shown.verdict, "selbst signiert");
+    EXPECT_EQ(shown.subject, "CN=127.0.0.1");
+    EXPECT_EQ(shown.issuer, "CN=127.0.0.1");
+    const std::regex moment(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d UTC)");
+    EXPECT_TRUE(std::regex_match(shown.validFrom, moment)) << shown.validFrom;
+    EXPECT_TRUE(std::regex_match(shown.validUntil, moment)) << shown.validUntil;
+    EXPECT_NE(shown.validFrom, shown.validUntil);
+
+    // once trusted, the same certificate connects
+    rig.trust.Trust(server, fingerprint);
+    rig.session.ApplyConnection(connection);
+    EXPECT_TRUE(rig.session.ConnectWithRetry());
+    EXPECT_EQ(rig.session.CertificateRefusal(), std::nullopt);
     rig.session.DropConnection();
 }
 
