@@ -1,8 +1,11 @@
 #include "assistant/gui/remote_browser.h"
 
 #include <QCoreApplication>
+#include <exception>
 
+#include "remote/server_certificate.h"
 #include "remote/session_options.h"
+#include "shell/program_options.h"
 #include "store/task_records.h"
 
 namespace quillav {
@@ -32,6 +35,16 @@ void RemoteBrowser::Drop() {
 
 void RemoteBrowser::Cancel() {
     session_.CancelRun();
+}
+
+std::optional<ServerCertificate> RemoteBrowser::DescribeCertificate(const std::string& host) {
+    try {
+        return FetchServerCertificate(host, options_.FTPPort,
+                                      std::chrono::milliseconds(options_.FTPTimeout),
+                                      [this] { view_.ProcessMessages(); });
+    } catch (const std::exception&) {
+        return std::nullopt;  // the question shows the fingerprint alone
+    }
 }
 
 void RemoteBrowser::ForgetConnection() {

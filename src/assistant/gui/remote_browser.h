@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/regional_format.h"
 #include "remote/certificate_trust.h"
@@ -14,6 +16,7 @@ class Clock;
 class SettingsStore;
 struct FtpConnection;
 struct ProgramOptions;
+struct ServerCertificate;
 
 // Lets window messages through while the session waits, so the window never freezes during a
 // log-in or a listing. Nothing of a run is shown here.
@@ -39,6 +42,9 @@ class RemoteBrowser {
     // Makes a waiting connect or listing fail at once (Abbrechen during a load).
     void Cancel();
     bool Cancelled() const { return state_.ExecutionCancelled; }
+    // What the certificate of the server says (subject, issuer, validity), fetched over a
+    // connection of its own without logging in; nothing when it cannot be fetched.
+    std::optional<ServerCertificate> DescribeCertificate(const std::string& host);
     // Applies an empty connection, so the session holds no password any more.
     void ForgetConnection();
 

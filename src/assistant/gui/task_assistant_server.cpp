@@ -14,6 +14,7 @@
 #include "assistant/gui/task_assistant.h"
 #include "assistant/gui/user_prompts.h"
 #include "assistant/gui/waiting_panel.h"
+#include "remote/server_certificate.h"
 
 namespace quillav {
 
@@ -54,13 +55,16 @@ bool TaskAssistant::LogIn() {
         if (browser_.LogIn(connection)) {
             return true;
         }
-        const auto& certificate = browser_.Session().LastCertificateError();
-        if (closeRequested_ || !certificate ||
-            !AskTrustCertificate(this, browser_.Trust(), *certificate)) {
-            browser_.Drop();
+        const auto certificate = browser_.Session().LastCertificateError();
+        browser_.Drop();
+        if (closeRequested_ || !certificate) {
             return false;
         }
-        browser_.Drop();
+        const auto details = browser_.DescribeCertificate(connection.host);
+        if (closeRequested_ ||
+            !AskTrustCertificate(this, browser_.Trust(), *certificate, details)) {
+            return false;
+        }
     }
 }
 

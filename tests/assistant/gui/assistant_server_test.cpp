@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -98,6 +99,17 @@ std::string Fingerprint(const fs::path& certificate) {
     return at == std::string::npos ? "" : result.out.substr(at + 1, result.out.find('\n') - at - 1);
 }
 
+// The certificate's common name, as the question shows it within the subject.
+std::string Subject(const fs::path& certificate) {
+    const ProcessResult result =
+        RunProcess({"/usr/bin/openssl", "x509", "-in", certificate.string(), "-noout", "-subject",
+                    "-nameopt", "RFC2253"});
+    const auto at = result.out.find("CN=");
+    return at == std::string::npos
+               ? ""
+               : result.out.substr(at, result.out.find_first_of(",\n", at) - at);
+}
+
 void Shoot(QWidget& widget, const QString& name) {
     const QByteArray folder = qgetenv("QUILLAV_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
@@ -149,6 +161,13 @@ class AssistantServerTest : public QObject {
         const QString question = rig.prompts.questions[0];
         QVERIFY2(question.contains(QString::fromStdString(expected)), qPrintable(question));
         QVERIFY(question.contains(QString::fromStdString(key)));
+        // Subject, issuer and validity of the fixture's self-signed certificate.
+        const std::string subject = Subject(server.certificate);
+        QVERIFY2(question.contains(QStringLiteral("Ausgestellt für: ")) &&
+                     question.contains(QStringLiteral("Gültig bis: ")),
+                 qPrintable(question));
+        QVERIFY2(!subject.empty() && question.contains(QString::fromStdString(subject)),
+                 subject.c_str());
         QCOMPARE(trust.TrustedFingerprint(key), std::optional<std::string>(expected));
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
 
@@ -337,6 +356,18 @@ class AssistantServerTest : public QObject {
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         Shoot(rig.assistant, "login-failed");
+
+        // The trust question as the user sees it.
+        Prompts().askYesNo = [](QWidget* parent, const QString& text) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Quillaverendorix"), text,
+                            QMessageBox::Yes | QMessageBox::No, parent);
+            box.show();
+            Shoot(box, "certificate");
+            return false;
+        };
+        FillServerStep(rig, server, QString::fromStdString(server.password));
+        rig.assistant.ServerStep()->Ssl()->setChecked(true);
+        PressNext(rig);
     }
 
   private:
