@@ -1,14 +1,18 @@
 // The assistant's fields, checks, saving, editing and deleting, without a server: "Fertig"
 // works on any step, so these tests press it where the pages' values are set.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "assistant/gui/backup_check_tree.h"
 #include "assistant/gui/backup_pages.h"
@@ -173,6 +177,32 @@ class AssistantFieldsTest : public QObject {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QTEST(Texts(list.Entries()), "after");
+    }
+
+    void theFolderPickerReplacesTheFieldAndCancelKeepsIt() {
+        PathField field(PathField::Pick::Folder, QStringLiteral("Zielort"));
+        const QString chosen = QDir::homePath() + QStringLiteral("/gewählt");
+        QDir().mkpath(chosen);
+        field.SetText(QDir::homePath());
+        const auto answer = [&](bool accept) {
+            QTimer::singleShot(0, [&, accept] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Zielort")));
+                if (accept) {
+                    dialog->selectFile(chosen);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                } else {
+                    dialog->reject();
+                }
+            });
+        };
+        answer(false);
+        field.BrowseButton()->click();
+        QCOMPARE(field.Text(), QDir::homePath());
+        answer(true);
+        field.BrowseButton()->click();
+        QCOMPARE(field.Text(), chosen);
     }
 
     void newTaskStartsWithTheDefaults() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "assistant/gui/backup_check_tree.h"
@@ -143,6 +144,41 @@ class AssistantServerTest : public QObject {
         QVERIFY(!rig.assistant.ServerStep()->ServerLabel()->Failed());
         QCOMPARE(rig.assistant.BackupPickStep()->Tree()->topLevelItem(0)->text(0),
                  QStringLiteral("127.0.0.1"));
+    }
+
+    void abbrechenDuringTheLogInEndsItAndClosesTheAssistant() {
+        const FtpTestServer server = Server("vsftpd");
+        AssistantRig rig;
+        rig.assistant.StartNew(TaskKind::Backup);
+        FillServerStep(rig, server, QStringLiteral("falsch"));
+        // Clicked while the session waits before its second attempt.
+        QTimer::singleShot(0, rig.assistant.CancelButton(), &QPushButton::click);
+        PressNext(rig);
+        QTRY_COMPARE(rig.closed.count(), 1);
+        QCOMPARE(rig.prompts.beeps, 0);
+        QVERIFY(rig.clock.Slept() < std::chrono::seconds(10));
+        QVERIFY(rig.assistant.ServerStep()->Password()->text().isEmpty());
+        QVERIFY(!rig.assistant.Busy());
+    }
+
+    void aSavedServerFillsTheFieldsWhenPicked() {
+        const FtpTestServer server = Server("vsftpd");
+        AssistantRig rig;
+        FtpConnection profile{"127.0.0.1", server.user, server.password, false, false, 2, ""};
+        TaskStore(rig.store).UpsertProfile(profile);
+        rig.assistant.StartNew(TaskKind::Sync);
+        QComboBox* field = rig.assistant.ServerStep()->Server();
+        QCOMPARE(field->count(), 1);
+        QVERIFY(field->currentText().isEmpty());
+        field->setCurrentIndex(0);
+        emit field->activated(0);
+        QCOMPARE(rig.assistant.ServerStep()->User()->text(), QString::fromStdString(server.user));
+        QVERIFY(!rig.assistant.ServerStep()->Passive()->isChecked());
+        QCOMPARE(rig.assistant.ServerStep()->Method()->currentIndex(), 2);
+        rig.options.FTPPort = server.port;
+        rig.assistant.ServerStep()->Passive()->setChecked(true);
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
     }
 
     void anUnknownCertificateIsTrustedOnYesAChangedOneNeverSilently() {
