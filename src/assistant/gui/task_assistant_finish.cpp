@@ -2,6 +2,7 @@
 // that is taken, and the save as one store transaction through SaveTask.
 #include <QLineEdit>
 #include <QRadioButton>
+#include <exception>
 
 #include "assistant/gui/backup_check_tree.h"
 #include "assistant/gui/backup_pages.h"
@@ -19,7 +20,6 @@
 #include "assistant/task_locks.h"
 #include "assistant/task_saving.h"
 #include "shell/working_folders.h"
-#include "store/password_scrambler.h"
 
 namespace quillav {
 
@@ -33,7 +33,9 @@ void TaskAssistant::Finish() {
         }
     } catch (const TaskInputError& error) {
         ShowInputError(error);
-    } catch (const PasswordNotStorable& error) {
+    } catch (const std::exception& error) {
+        // A password that cannot be stored, a store or lock file that cannot be written:
+        // nothing was saved, the assistant stays open with its values.
         ShowMessage(DisplayText(error.what()));
     }
 }
