@@ -238,6 +238,8 @@ class AssistantServerTest : public QObject {
         MakeTree(folder.path, {"a.txt", "B.txt", "b.txt", "sub/c.txt", "part/x.txt", "part/y.txt",
                                "leer/", "eins/nur.txt"});
         fs::create_symlink("a.txt", folder.path / "link.txt");
+        MakeTree(folder.path, {"zu/geheim.txt"});
+        fs::permissions(folder.path / "zu", fs::perms::none);  // the server may not enter it
         const std::string root = "/" + folder.name + "/";
         AssistantRig rig;
         rig.assistant.StartNew(TaskKind::Backup);
@@ -252,9 +254,16 @@ class AssistantServerTest : public QObject {
             names << top->child(i)->text(0);
         }
         // Folders first, then files; case kept apart; links left out.
-        QCOMPARE(names, (QStringList{"eins", "leer", "part", "sub", "a.txt", "B.txt", "b.txt"}));
+        QCOMPARE(names,
+                 (QStringList{"eins", "leer", "part", "sub", "zu", "a.txt", "B.txt", "b.txt"}));
         QCOMPARE(tree->FindPath(root + "leer/")->childCount(), 0);
         QCOMPARE(tree->FindPath(root + "eins/")->childCount(), 1);  // one file is content
+        // A folder the server refuses to enter may hold something; opening it shows nothing,
+        // says nothing, and the tree goes on working.
+        QCOMPARE(tree->FindPath(root + "zu/")->childCount(), 1);
+        Open(tree, root + "zu/");
+        QCOMPARE(tree->FindPath(root + "zu/")->childCount(), 0);
+        QVERIFY(rig.Message().isEmpty());
         tree->FindPath(root + "a.txt")->setCheckState(0, Qt::Checked);
         tree->FindPath(root + "sub/")->setCheckState(0, Qt::Checked);
         Open(tree, root + "part/");
