@@ -84,8 +84,10 @@ void BackupCheckTree::Expanded(QTreeWidgetItem* item) {
         return;
     }
     if (!LoadLevel(item)) {
-        const QSignalBlocker blocker(this);
-        item->setExpanded(false);
+        {
+            const QSignalBlocker blocker(this);
+            item->setExpanded(false);
+        }
         emit LoadFailed();
     }
 }

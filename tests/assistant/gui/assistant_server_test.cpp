@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -179,6 +180,36 @@ class AssistantServerTest : public QObject {
         rig.assistant.ServerStep()->Passive()->setChecked(true);
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
+    }
+
+    // The scripted server serves one session: the log-in of step 1 works, the connection that
+    // would load the first level of the backup tree is refused.
+    void aLevelThatCannotBeLoadedShowsTheMessageAndTheTreeStaysUsable() {
+        TempDir scratch;
+        const fs::path portFile = scratch / "port";
+        QProcess server;
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QUILLAV_SCRIPTED_FTP_SERVER), QStringLiteral("--record"),
+                      QString::fromStdString((scratch / "record").string()),
+                      QStringLiteral("--port-file"), QString::fromStdString(portFile.string())});
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(portFile), 10000);
+        int port = 0;
+        std::ifstream(portFile) >> port;
+        AssistantRig rig;
+        rig.assistant.StartNew(TaskKind::Backup);
+        rig.options.FTPPort = port;
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1"));
+        rig.assistant.ServerStep()->User()->setText(QStringLiteral("anna"));
+        rig.assistant.ServerStep()->Password()->setText(QStringLiteral("pw"));
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::BackupPick);
+        QCOMPARE(rig.Message(), QStringLiteral("Ordnerstruktur konnte nicht geladen werden!"));
+        const QTreeWidgetItem* root = rig.assistant.BackupPickStep()->Tree()->topLevelItem(0);
+        QVERIFY(!root->isExpanded());
+        QCOMPARE(root->childCount(), 1);  // opening it again tries again
+        QVERIFY(!rig.assistant.Busy());
+        QVERIFY(rig.assistant.BackupPickStep()->isEnabled());
+        QVERIFY(server.waitForFinished(10000));
     }
 
     void anUnknownCertificateIsTrustedOnYesAChangedOneNeverSilently() {
