@@ -1,6 +1,7 @@
 #include "assistant/task_saving.h"
 
 #include <charconv>
+#include <optional>
 
 #include "logging/event_log.h"
 #include "scheduling/next_execution.h"
@@ -24,10 +25,7 @@ void CheckName(const std::string& name) {
 }
 
 void CheckBackup(BackupTask& task) {
-    if (task.files.empty() && task.folders.empty()) {
-        throw TaskInputError(TaskField::Picks,
-                             "Bitte wählen Sie Dateien/Ordner aus,\rdie gesichert werden sollen!");
-    }
+    CheckBackupPicks(task);
     if (task.create.empty() || task.create.back() != '/') {
         task.create += '/';
     }
@@ -50,6 +48,11 @@ bool ResolveClash(TaskStore& store, TaskKind kind, const std::string& name,
     return !replaceExisting || confirmOverwrite();
 }
 
+std::optional<DateTime> LastRunOf(TaskStore& store, TaskKind kind, std::string_view name) {
+    return kind == TaskKind::Backup ? store.LoadBackupTask(name).lastExec
+                                    : store.LoadSyncTask(name).lastExec;
+}
+
 template <typename Task>
 void WriteAll(TaskSaveContext& context, TaskKind kind, Task& task, std::string_view editingItem,
               bool replaceExisting) {
@@ -59,7 +62,8 @@ void WriteAll(TaskSaveContext& context, TaskKind kind, Task& task, std::string_v
     const bool automatic = task.schedule.automaticEnabled;
     task.nextExec = 0;
     SettingsStore::Transaction transaction(context.store);
-    if (!editingItem.empty()) {
+    if (!editingItem.empty() && store.TaskExists(kind, editingItem)) {
+        task.lastExec = LastRunOf(store, kind, editingItem);
         store.DeleteTask(kind, editingItem);
     }
     if (replaceExisting) {
@@ -96,6 +100,13 @@ bool Save(TaskSaveContext& context, TaskKind kind, Task& task, std::string_view 
 }
 
 }  // namespace
+
+void CheckBackupPicks(const BackupTask& task) {
+    if (task.files.empty() && task.folders.empty()) {
+        throw TaskInputError(TaskField::Picks,
+                             "Bitte wählen Sie Dateien/Ordner aus,\rdie gesichert werden sollen!");
+    }
+}
 
 DateTime ParseTimeOfDay(std::string_view text) {
     const auto colon = text.find(':');

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "assistant/task_locks.h"
 #include "backup/backup_run.h"
 #include "cli/cli_output.h"
 #include "cli/terminal_run_view.h"

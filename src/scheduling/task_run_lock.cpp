@@ -3,25 +3,21 @@
 #include <filesystem>
 
 namespace quillav {
-namespace {
-
-std::filesystem::path LockFolder(const std::string& appDataPath) {
+std::filesystem::path TaskLockFolder(const std::string& appDataPath) {
     return std::filesystem::path(appDataPath) / "locks";
 }
 
-std::string LockKey(TaskKind kind, std::string_view name) {
+std::string TaskLockKey(TaskKind kind, std::string_view name) {
     return std::string(KindKeyName(kind)) + "-" + std::string(name);
 }
 
-}  // namespace
-
 std::optional<RunLock> TryLockTaskRun(const std::string& appDataPath, TaskKind kind,
                                       std::string_view name) {
-    return RunLock::TryAcquire(LockFolder(appDataPath), LockKey(kind, name));
+    return RunLock::TryAcquire(TaskLockFolder(appDataPath), TaskLockKey(kind, name));
 }
 
 bool TaskRunLockHeldHere(const std::string& appDataPath, TaskKind kind, std::string_view name) {
-    return RunLock::HeldHere(LockFolder(appDataPath), LockKey(kind, name));
+    return RunLock::HeldHere(TaskLockFolder(appDataPath), TaskLockKey(kind, name));
 }
 
 }  // namespace quillav

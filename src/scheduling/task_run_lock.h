@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,11 @@
 #include "store/task_records.h"
 
 namespace quillav {
+
+// Where the run locks of the tasks live, and the key that names one task's lock (kind and
+// name; the lock file ignores case).
+std::filesystem::path TaskLockFolder(const std::string& appDataPath);
+std::string TaskLockKey(TaskKind kind, std::string_view name);
 
 // The lock that keeps the window and quillav-cli from running the same task at once: none
 // when another process holds it. `appDataPath` is the working folder of the event log.

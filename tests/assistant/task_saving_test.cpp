@@ -105,15 +105,19 @@ TEST_F(TaskSavingTest, ClashAsksAndEditingMayChangeOnlyTheCase) {
     EXPECT_TRUE(SaveTask(context_, Backup("daten"), "DATEN", [&] { return ++asked, false; }));
     EXPECT_EQ(asked, 2);
     EXPECT_THAT(store_.ListTasks(TaskKind::Backup), ElementsAre("daten"));
-    EXPECT_FALSE(store_.LoadBackupTask("daten").lastExec);  // run times go with the old key
+    EXPECT_EQ(store_.LoadBackupTask("daten").lastExec, 46000);  // the last run stays
     EXPECT_THAT(Log(), HasSubstr("Backup-Auftrag bearbeitet"));
 }
 
 TEST_F(TaskSavingTest, RenamingOntoAnotherTaskReplacesItWhenConfirmed) {
     ASSERT_TRUE(SaveTask(context_, Sync("A"), "", Never));
     ASSERT_TRUE(SaveTask(context_, Sync("B"), "", Never));
+    store_.WriteRunTimes(TaskKind::Sync, "A", 0, 46001);
+    store_.WriteRunTimes(TaskKind::Sync, "B", 0, 46002);
     EXPECT_TRUE(SaveTask(context_, Sync("B"), "A", [] { return true; }));
     EXPECT_THAT(store_.ListTasks(TaskKind::Sync), ElementsAre("B"));
+    // The edited task's last run, not that of the task it replaced.
+    EXPECT_EQ(store_.LoadSyncTask("B").lastExec, 46001);
 }
 
 TEST_F(TaskSavingTest, FailedChecksWriteNothing) {

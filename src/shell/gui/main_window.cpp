@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "assistant/gui/task_assistant.h"
+#include "assistant/gui/task_deletion.h"
 #include "backup/backup_run.h"
 #include "scheduling/gui/scheduler.h"
 #include "scheduling/gui/task_list.h"
@@ -40,9 +42,6 @@ namespace {
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 constexpr int kMessageMs = 5000;
-
-const QString kAssistantLater =
-    QStringLiteral("Aufträge werden zurzeit mit \"quillav-cli save\" angelegt\rund geändert.");
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -196,6 +195,16 @@ void MainWindow::BuildPages() {
                 options_ = LoadOptions(store_, options_);
                 ApplyProgramOptions(session_, options_);
             });
+    }
+    if (updatePage_.followVersionLabel) {
+        updatePage_.followVersionLabel([this](const QString& text, bool newer) {
+            // The image sits in the room the text's leading blanks leave for it.
+            const QString image =
+                newer ? QStringLiteral("<img src=\":/quillav.svg\" width=\"16\" height=\"16\"> ")
+                      : QString();
+            versionLabel_->setText(QStringLiteral("<a href=\"update\">%1%2</a>")
+                                       .arg(image, text.trimmed().toHtmlEscaped()));
+        });
     }
     if (updatePage_.connect) {
         updatePage_.connect(
@@ -356,19 +365,88 @@ void MainWindow::ExecuteSelectedTask() {
     }
 }
 
-void MainWindow::NewTask(TaskKind /*kind*/) {
-    ShowMessagePanel(kAssistantLater, kMessageMs);
+TaskAssistant* MainWindow::Assistant() {
+    if (assistant_ == nullptr) {
+        // Made on first use: it needs the event log, which the start sequence opens.
+        assistant_ = new TaskAssistant(store_, options_, *eventLog_, clock_, pages_);
+        AddPage(assistant_);
+        connect(assistant_, &TaskAssistant::Saved, this,
+                [this](TaskKind kind, const QString& name, const QString& /*oldName*/) {
+                    FillTaskList();
+                    Tasks()->Select(kind, name.toStdString());
+                });
+        connect(assistant_, &TaskAssistant::Closed, this, &MainWindow::LeaveAssistant);
+    }
+    return assistant_;
 }
 
-void MainWindow::EditSelectedTask() {
-    if (Tasks()->Selected()) {
-        ShowMessagePanel(kAssistantLater, kMessageMs);
+void MainWindow::EnterAssistant() {
+    StopScheduler();
+    SetNavigationLocked(true);
+    HideAllPages();
+    pages_->setCurrentWidget(assistant_);
+}
+
+void MainWindow::LeaveAssistant() {
+    SetNavigationLocked(false);
+    ArmScheduler();
+    if (TaskCount() > 0) {
+        ShowTaskPage();
+    } else {
+        ShowWelcomePage();
     }
 }
 
+void MainWindow::NewTask(TaskKind kind) {
+    if (runActive_ || !started_) {
+        return;
+    }
+    Assistant()->StartNew(kind);
+    EnterAssistant();
+}
+
+void MainWindow::EditSelectedTask() {
+    const auto task = Tasks()->Selected();
+    if (!task || runActive_ || !started_) {
+        return;
+    }
+    Assistant()->StartEdit(task->kind, task->name);
+    EnterAssistant();
+}
+
 void MainWindow::DeleteSelectedTask() {
-    if (Tasks()->Selected()) {
-        ShowMessagePanel(kAssistantLater, kMessageMs);
+    const auto task = Tasks()->Selected();
+    if (!task || runActive_ || !started_) {
+        return;
+    }
+    std::optional<RunLock> lock;
+    try {
+        lock = TryLockTaskRun(folders_.appDataPath, task->kind, task->name);
+    } catch (const std::exception& error) {
+        ShowMessagePanel(Text(error.what()), kMessageMs);
+        return;
+    }
+    if (!lock) {
+        ShowMessagePanel(QStringLiteral("Der Auftrag \"%1\" wird bereits in einem\randeren "
+                                        "Programm durchgeführt.")
+                             .arg(Text(task->name)),
+                         kMessageMs);
+        return;
+    }
+    StopScheduler();
+    bool deleted = false;
+    try {
+        deleted = DeleteTaskAsked(this, store_, *eventLog_, task->kind, task->name);
+    } catch (const std::exception& error) {
+        ShowMessagePanel(Text(error.what()), kMessageMs);
+    }
+    if (deleted) {
+        FillTaskList();
+        if (TaskCount() == 0) {
+            ShowWelcomePage();
+        }
+    } else {
+        ArmScheduler();
     }
 }
 

@@ -29,6 +29,7 @@ namespace quillav {
 class ExecutionPage;
 class MessagePanel;
 class Scheduler;
+class TaskAssistant;
 class TaskList;
 class TaskPage;
 class Tray;
@@ -66,7 +67,7 @@ class MainWindow : public QMainWindow, public RunView {
 
     // "Auftrag durchführen": the selected task, by hand.
     void ExecuteSelectedTask();
-    // The assistant's entries; until it comes they say how tasks are made for now.
+    // The assistant's entries: a new task, the selected one changed, the selected one deleted.
     void NewTask(TaskKind kind);
     void EditSelectedTask();
     void DeleteSelectedTask();
@@ -132,6 +133,9 @@ class MainWindow : public QMainWindow, public RunView {
     void SetNavigationLocked(bool locked);
     void CancelRun();
     void OpenHelpFile();
+    TaskAssistant* Assistant();
+    void EnterAssistant();
+    void LeaveAssistant();
     void HideOrMinimise();
 
     // A run of the task whose run lock the caller holds.
@@ -163,6 +167,7 @@ class MainWindow : public QMainWindow, public RunView {
     WelcomePage* welcomePage_ = nullptr;
     TaskPage* taskPage_ = nullptr;
     ExecutionPage* executionPage_ = nullptr;
+    TaskAssistant* assistant_ = nullptr;
     PageParts settingsPage_;
     PageParts protocolPage_;
     PageParts supportPage_;

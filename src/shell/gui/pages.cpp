@@ -45,6 +45,9 @@ PageParts MakeUpdatePage(SettingsStore& store,
     parts.connect = [page](std::function<void()> left, std::function<void()> /*applied*/) {
         QObject::connect(page, &UpdatePage::Left, page, std::move(left));
     };
+    parts.followVersionLabel = [page](std::function<void(QString, bool)> show) {
+        QObject::connect(page, &UpdatePage::VersionLabelChanged, page, std::move(show));
+    };
     return parts;
 }
 

@@ -20,6 +20,8 @@ struct PageParts {
     bool locksNavigation = false;
     std::function<void(std::function<void()> left, std::function<void()> applied)> connect;
     std::function<void()> startCheck;  // the update page: starts the check for a new version
+    // The update page: the header's version label follows the check's result.
+    std::function<void(std::function<void(QString text, bool newer)>)> followVersionLabel;
 };
 
 // One function per page, so that putting the finished page in is a change in one place.

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <deque>
+#include <vector>
 
+#include "assistant/gui/task_assistant.h"
+#include "assistant/gui/user_prompts.h"
 #include "scheduling/gui/scheduler.h"
 #include "scheduling/gui/task_list.h"
 #include "scheduling/gui/task_page.h"
@@ -85,17 +89,44 @@ class MainWindowTest : public QObject {
         QVERIFY(rig.LogText().find("gestartet\r\nAuftragsname") == std::string::npos);
     }
 
-    void theAssistantsEntriesSayHowTasksAreMadeForNow() {
+    void theAssistantOpensLockedAndTheDeleteKeyAsksFirst() {
         WindowRig rig;
-        rig.AddDailySync("Web", 0);
+        rig.AddDailySync("Web", rig.clock.Now() + 1);
         MainWindow& window = rig.Start();
-        window.Tasks()->Select(TaskKind::Sync, "Web");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::deque<bool> answers{false, true};
+        std::vector<QString> questions;
+        Prompts().askYesNo = [&](QWidget*, const QString& text) {
+            questions.push_back(text);
+            const bool answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+
+        // Editing: the assistant takes the window over, the scheduler waits; Abbrechen returns.
+        window.Tasks()->Select(TaskKind::Sync, "Web");
+        window.EditSelectedTask();
+        auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+        QVERIFY(assistant != nullptr);
+        QCOMPARE(assistant->Kind(), TaskKind::Sync);
+        QVERIFY(!window.Button(NavButton::Tasks)->isEnabled());
+        QVERIFY(!window.TaskScheduler()->Active());
+        emit assistant->Closed();
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
+        QVERIFY(window.Button(NavButton::Tasks)->isEnabled());
+        QVERIFY(window.TaskScheduler()->Active());
+
+        // Delete: No keeps the task, Yes deletes it and the welcome page returns.
+        window.Tasks()->Select(TaskKind::Sync, "Web");
         QTest::keyClick(window.Tasks(), Qt::Key_Delete);
-        QVERIFY(window.Panel()->isVisible());
-        QVERIFY(window.Panel()->Text().contains(QStringLiteral("quillav-cli save")));
         QCOMPARE(window.TaskCount(), 1);
+        QTest::keyClick(window.Tasks(), Qt::Key_Delete);
+        QCOMPARE(questions.size(), std::size_t{2});
+        QCOMPARE(window.TaskCount(), 0);
+        QVERIFY(window.Button(NavButton::Welcome)->isChecked());
+        QVERIFY(rig.LogText().find("gelöscht") != std::string::npos);
+        Prompts() = UserPrompts{};
     }
 
     void theMessagePanelHidesAfterItsTimeAtAClickOrAKey() {

@@ -1,0 +1,34 @@
+#include "assistant/gui/user_prompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quillav {
+namespace {
+
+bool AskWithMessageBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillaverendorix"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.raise();
+    box.activateWindow();
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+UserPrompts& Prompts() {
+    static UserPrompts prompts{AskWithMessageBox, [] { QApplication::beep(); }};
+    return prompts;
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    return Prompts().askYesNo(parent, text);
+}
+
+void Beep() {
+    Prompts().beep();
+}
+
+}  // namespace quillav
