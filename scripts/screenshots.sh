@@ -32,6 +32,9 @@ export FTP_PORT=${SCREENSHOT_FTP_PORT:-22290}
 export FTP_PASV_MIN=${SCREENSHOT_FTP_PASV_MIN:-31900}
 export FTP_STATE=/tmp/quillav-ftp-$FTP_PORT-screenshots
 export FTP_USER=ftptest FTP_PASS=ftptest-pw FTP_TLS=explicit FTP_DATA_RESET=1
+# Held to 16 MB/s, so that the run lasts some seconds and its page is drawn in mid-file (a
+# file smaller than the loopback socket buffers would be through at once).
+export VSFTPD_EXTRA=local_max_rate=16000000
 fixtures=$root/scripts/ftp-fixtures/vsftpd
 stop_server() { bash "$fixtures/stop.sh" >/dev/null 2>&1 || true; }
 trap 'stop_server; rm -rf "$session" "$FTP_STATE"' EXIT

@@ -2,7 +2,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
+
+#include "shell/gui/padded_cells.h"
 
 namespace quillav {
 namespace {
@@ -16,23 +17,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Room on both sides of a cell: the date columns fit their texts exactly and would otherwise
-// run into each other.
-class PaddedCells : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += 2 * option.fontMetrics.averageCharWidth();
-        return size;
-    }
-};
-
 }  // namespace
 
 TaskList::TaskList(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(3);
-    setItemDelegate(new PaddedCells(this));
+    PadCells(this);  // the date columns fit their texts exactly
     setHeaderLabels({QStringLiteral("Auftragsname"), QStringLiteral("Nächste Durchführung"),
                      QStringLiteral("Letzte Durchführung")});
     headerItem()->setTextAlignment(kNextColumn, Qt::AlignCenter);

@@ -20,6 +20,7 @@
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
 #include "scheduling/gui/task_list.h"
+#include "shell/gui/execution_page.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/message_boxes.h"
 #include "shell/program_options.h"
@@ -28,10 +29,13 @@
 namespace quillav {
 namespace {
 
-// The files the run uploads: enough and large enough that the run lasts while it is drawn.
-constexpr int kRunFiles = 30;
-constexpr int kRunFileBytes = 1 << 20;
-constexpr int kGrabAtPercent = 30;
+// The files the run uploads: large enough that the run lasts while it is drawn (the script
+// holds the server to 16 MB/s).
+constexpr int kRunFiles = 5;
+constexpr int kRunFileBytes = 16 << 20;
+// Drawn in the middle of a file once the whole run is past a third.
+constexpr int kGrabAtTotal = 30;
+constexpr int kGrabAtActual = 40;
 constexpr int kUpdateCheckWaitMs = 20'000;
 
 struct FtpServer {
@@ -50,16 +54,16 @@ std::optional<FtpServer> ServerFromEnvironment() {
     return FtpServer{std::atoi(port), user, password};
 }
 
-// The window, told about the run's total progress so that it can be drawn from inside the run.
+// The window, told about the run's progress so that it can be drawn from inside the run.
 class PictureWindow : public MainWindow {
   public:
     using MainWindow::MainWindow;
-    std::function<void(int)> totalProgressSeen;
+    std::function<void()> progressSeen;
 
-    void SetTotalProgress(int percent) override {
-        MainWindow::SetTotalProgress(percent);
-        if (totalProgressSeen) {
-            totalProgressSeen(percent);
+    void SetActualProgress(int percent) override {
+        MainWindow::SetActualProgress(percent);
+        if (progressSeen) {
+            progressSeen();
         }
     }
 };
@@ -202,22 +206,23 @@ void AwaitUpdateCheck(MainWindow& window) {
     }
 }
 
-// Runs "Fotos hochladen" by hand and draws the window once the run is past kGrabAtPercent.
+// Runs "Fotos hochladen" by hand and draws the window from inside the run.
 bool SaveRun(PictureWindow& window, const QString& path) {
     bool saved = false;
     bool drawn = false;
-    window.totalProgressSeen = [&](int percent) {
-        if (!drawn && percent >= kGrabAtPercent) {
+    const ExecutionPage& page = *window.Execution();
+    window.progressSeen = [&] {
+        if (!drawn && page.TotalProgress() >= kGrabAtTotal &&
+            page.ActualProgress() >= kGrabAtActual) {
             drawn = true;
             saved = SavePicture(window, path, true);
         }
     };
     window.Tasks()->Select(TaskKind::Sync, "Fotos hochladen");
     window.ExecuteSelectedTask();
-    window.totalProgressSeen = nullptr;
+    window.progressSeen = nullptr;
     if (!drawn) {
-        std::fprintf(stderr, "%s: der Lauf kam nicht über %d %%\n", qPrintable(path),
-                     kGrabAtPercent);
+        std::fprintf(stderr, "%s: der Lauf kam nicht über %d %%\n", qPrintable(path), kGrabAtTotal);
     }
     return saved;
 }
