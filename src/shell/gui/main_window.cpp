@@ -48,15 +48,6 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A button of the bar on top, with room beside its caption: the longer German captions
-// ("Einstellungen") otherwise touch the button's edges.
-QPushButton* NavigationButton(const QString& caption, QWidget* bar) {
-    auto* button = new QPushButton(caption, bar);
-    button->setMinimumWidth(button->sizeHint().width() +
-                            2 * button->fontMetrics().averageCharWidth());
-    return button;
-}
-
 }  // namespace
 
 // What the scheduler's tick asks of the window.
@@ -129,19 +120,19 @@ QWidget* MainWindow::BuildNavigation() {
                                 QStringLiteral("Einstellungen"), QStringLiteral("Protokoll"),
                                 QStringLiteral("Support")};
     for (int i = 0; i < 5; ++i) {
-        auto* button = NavigationButton(captions[i], bar);
+        auto* button = new QPushButton(captions[i], bar);
         button->setCheckable(true);
         navigation_->addButton(button, i);
         navButtons_[i] = button;
         layout->addWidget(button);
     }
     layout->addStretch();
-    auto* helpButton = NavigationButton(QStringLiteral("Hilfe"), bar);
+    auto* helpButton = new QPushButton(QStringLiteral("Hilfe"), bar);
     helpButton->setObjectName(QStringLiteral("helpButton"));
     layout->addWidget(helpButton);
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::OpenHelpFile);
     // Without a notification area there is no tray menu: the window offers its "Beenden".
-    exitButton_ = NavigationButton(QStringLiteral("Beenden"), bar);
+    exitButton_ = new QPushButton(QStringLiteral("Beenden"), bar);
     exitButton_->setObjectName(QStringLiteral("exitButton"));
     layout->addWidget(exitButton_);
     connect(exitButton_, &QPushButton::clicked, this, &MainWindow::ExitProgram);

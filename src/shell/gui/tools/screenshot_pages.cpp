@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "screenshot_window.h"
 #include "shell/gui/program_icon.h"
+#include "shell/gui/quillav_application.h"
 #include "shell/gui/settings_page.h"
 #include "shell/gui/support_page.h"
 #include "shell/program_options.h"
@@ -132,7 +133,7 @@ class IconSheet : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    QuillavApplication application(argc, argv);  // the program's own style
     if (argc != 3) {
         std::fprintf(stderr, "Aufruf: screenshot_pages AUSGABEORDNER SUFFIX\n");
         return 2;
