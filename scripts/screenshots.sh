@@ -23,7 +23,7 @@ fi
 mkdir -p "$out"
 
 session=$(mktemp -d)
-mkdir -m 0700 "$session/runtime"
+mkdir -m 0700 "$session/runtime" "$session/tmp"
 
 # The fixture's own environment (tests/support/ftp_fixtures.cmake); each scale gets an emptied
 # server, or its run would find every file uploaded already.
@@ -48,7 +48,7 @@ for scale in 1 2; do
         echo "vsftpd startet nicht: Bilder ohne Ausführung" >&2
     fi
     env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session/runtime" \
-        XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" \
+        XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" TMPDIR="$session/tmp" \
         QUILLAV_SETTINGS="$session/settings.db" LANG=de_DE.UTF-8 TZ=Europe/Berlin \
         QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb "${server[@]}" \
         xvfb-run -a -s "-screen 0 1280x900x24" "$tool" "$out" "-$((scale * 100))"

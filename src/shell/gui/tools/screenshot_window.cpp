@@ -122,7 +122,8 @@ FtpConnection Connection(const std::string& host, const std::string& user,
 // (or a week) ago; "Fotos hochladen" uploads `localDir` to the picture server.
 void SaveSampleTasks(PictureStore& pictures, const Clock& clock, const std::string& localDir,
                      const FtpServer& server) {
-    EventLog log(pictures.Root() + "/app/", RegionalFormat(), clock);
+    const RegionalFormat format;  // the log keeps a reference to it
+    EventLog log(pictures.Root() + "/app/", format, clock);
     TaskSaveContext context{pictures.Store(), clock, log};
     const auto keep = [] { return true; };
 
