@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Pictures of the window's pages at 100 % and 200 % scale, drawn under a virtual display
-# (Xvfb) from a private store, into docs/screenshots/. Look at every picture after a change of
-# a page: clipped texts and overlapping controls show at once, and most often at 200 %.
+# Pictures of the window's pages and of the whole window at 100 % and 200 % scale, drawn under
+# a virtual display (Xvfb) from a private store, into docs/screenshots/. Look at every picture
+# after a change of a page: clipped texts and overlapping controls show at once, and most often
+# at 200 %.
 #
 #   scripts/screenshots.sh [BUILD_FOLDER]      (default: build)
+#
+# The execution page is drawn during a real synchronisation run against a vsftpd on 127.0.0.1,
+# started here with the test fixture's scripts (as root, after scripts/ftp-fixtures/install.sh);
+# SCREENSHOT_FTP_PORT and SCREENSHOT_FTP_PASV_MIN choose its ports (default 22290, 31900).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,15 +23,36 @@ fi
 mkdir -p "$out"
 
 session=$(mktemp -d)
-trap 'rm -rf "$session"' EXIT
-mkdir -m 0700 "$session/runtime"
+mkdir -m 0700 "$session/runtime" "$session/tmp"
+
+# The fixture's own environment (tests/support/ftp_fixtures.cmake); each scale gets an emptied
+# server, or its run would find every file uploaded already.
+export QUILLAV_FTP_PREFIX=${QUILLAV_FTP_PREFIX:-/opt/quillav-ftp-fixtures}
+export FTP_PORT=${SCREENSHOT_FTP_PORT:-22290}
+export FTP_PASV_MIN=${SCREENSHOT_FTP_PASV_MIN:-31900}
+export FTP_STATE=/tmp/quillav-ftp-$FTP_PORT-screenshots
+export FTP_USER=ftptest FTP_PASS=ftptest-pw FTP_TLS=explicit FTP_DATA_RESET=1
+# Held to 16 MB/s, so that the run lasts some seconds and its page is drawn in mid-file (a
+# file smaller than the loopback socket buffers would be through at once).
+export VSFTPD_EXTRA=local_max_rate=16000000
+fixtures=$root/scripts/ftp-fixtures/vsftpd
+stop_server() { bash "$fixtures/stop.sh" >/dev/null 2>&1 || true; }
+trap 'stop_server; rm -rf "$session" "$FTP_STATE"' EXIT
 
 for scale in 1 2; do
+    server=()
+    if bash "$fixtures/start.sh"; then
+        server=(QUILLAV_SCREENSHOT_FTP_PORT="$FTP_PORT" QUILLAV_SCREENSHOT_FTP_USER="$FTP_USER"
+            QUILLAV_SCREENSHOT_FTP_PASS="$FTP_PASS")
+    else
+        echo "vsftpd startet nicht: Bilder ohne Ausführung" >&2
+    fi
     env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session/runtime" \
-        XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" \
-        QUILLAV_SETTINGS="$session/settings.db" LANG=de_DE.UTF-8 \
-        QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb \
+        XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" TMPDIR="$session/tmp" \
+        QUILLAV_SETTINGS="$session/settings.db" LANG=de_DE.UTF-8 TZ=Europe/Berlin \
+        QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb "${server[@]}" \
         xvfb-run -a -s "-screen 0 1280x900x24" "$tool" "$out" "-$((scale * 100))"
+    stop_server
 done
 
 # Smaller files without any loss: fewer colours where a page has few.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "logging/event_log.h"
+#include "shell/gui/padded_cells.h"
 #include "shell/gui/page_parts.h"
 
 namespace quillav {
@@ -75,6 +76,7 @@ ProtocolPage::ProtocolPage(const WorkingFolders& folders, QWidget* parent)
     reports_->header()->setSectionResizeMode(kChangedColumn, QHeaderView::ResizeToContents);
     reports_->header()->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
     reports_->header()->setStretchLastSection(false);
+    PadCells(reports_);
     reports_->setSortingEnabled(true);
     reports_->sortByColumn(kChangedColumn, Qt::DescendingOrder);
     connect(reports_, &QTreeWidget::itemActivated, this, &ProtocolPage::OpenReport);

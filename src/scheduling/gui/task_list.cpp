@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "shell/gui/padded_cells.h"
+
 namespace quillav {
 namespace {
 
@@ -19,6 +21,7 @@ QString Text(const std::string& text) {
 
 TaskList::TaskList(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(3);
+    PadCells(this);  // the date columns fit their texts exactly
     setHeaderLabels({QStringLiteral("Auftragsname"), QStringLiteral("Nächste Durchführung"),
                      QStringLiteral("Letzte Durchführung")});
     headerItem()->setTextAlignment(kNextColumn, Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "shell/gui/page_heading.h"
 #include "shell/program_options.h"
 #include "shell/program_version.h"
 #include "shell/working_folders.h"
@@ -78,8 +79,8 @@ UpdatePage::UpdatePage(SettingsStore& store, QWidget* parent) : QWidget(parent),
 }
 
 void UpdatePage::BuildLayout() {
-    auto* title = BoldLabel(Text("Programm-Update"));
-    title->setObjectName("RzLabelUpdateTitle");
+    // The same heading as every other page.
+    QWidget* title = PageHeading(Text("Programm-Update"), {}, this);
     currentVersion_ = new QLabel(Text(kUpdateTextDetermining));
     currentVersion_->setObjectName("RzLabelCurrentVersion");
     availableVersion_ = new QLabel(Text(kUpdateTextDetermining));

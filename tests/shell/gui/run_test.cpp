@@ -54,7 +54,8 @@ class RunTest : public QObject {
         task.connection.user = server_->user;
         task.connection.password = server_->password;
         task.schedule.automaticEnabled = false;
-        EventLog log((rig->dir / "app").string() + "/", RegionalFormat(), rig->clock);
+        const RegionalFormat format;  // the log keeps a reference to it
+        EventLog log((rig->dir / "app").string() + "/", format, rig->clock);
         TaskSaveContext context{rig->store, rig->clock, log};
         const bool saved = SaveTask(context, task, "", [] { return true; });
         if (!saved) {

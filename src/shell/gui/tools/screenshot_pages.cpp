@@ -1,6 +1,7 @@
 // Pictures of the window's pages for the documentation and for checking the layout at every
 // scale: screenshot_pages OUTPUT_FOLDER SUFFIX. Each page is built over a private store and
-// sample folders, shown at the window's page size and grabbed to OUTPUT_FOLDER/<name>SUFFIX.png.
+// sample folders, shown at the window's page size and grabbed to OUTPUT_FOLDER/<name>SUFFIX.png;
+// then the whole window on each of its pages (screenshot_window.h).
 // Run it under a real display server (see scripts/screenshots.sh), once per scale factor.
 
 #include <QApplication>
@@ -14,8 +15,11 @@
 #include <memory>
 
 #include "logging/gui/protocol_page.h"
+#include "picture_file.h"
 #include "platform/settings_store.h"
+#include "screenshot_window.h"
 #include "shell/gui/program_icon.h"
+#include "shell/gui/quillav_application.h"
 #include "shell/gui/settings_page.h"
 #include "shell/gui/support_page.h"
 #include "shell/program_options.h"
@@ -126,36 +130,10 @@ class IconSheet : public QWidget {
     }
 };
 
-bool Save(QWidget& widget, const QString& path) {
-    widget.show();
-    QApplication::processEvents();
-    const QSize needed = widget.minimumSizeHint();
-    if (needed.width() > widget.width() || needed.height() > widget.height()) {
-        std::fprintf(stderr, "%s: braucht %dx%d, hat %dx%d\n", qPrintable(path), needed.width(),
-                     needed.height(), widget.width(), widget.height());
-    }
-    // Opaque and at the strongest compression: the pictures live in the repository.
-    const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB888);
-    const bool saved = picture.save(path, "PNG", 0);
-    widget.hide();
-    return saved;
-}
-
-bool SaveTabs(QWidget& page, const char* tabsName, const QStringList& names, const QString& folder,
-              const QString& suffix) {
-    auto* tabs = page.findChild<QTabWidget*>(QString::fromLatin1(tabsName));
-    bool saved = tabs != nullptr;
-    for (int i = 0; tabs && i < tabs->count() && i < names.size(); ++i) {
-        tabs->setCurrentIndex(i);
-        saved = Save(page, folder + names[i] + suffix + QStringLiteral(".png")) && saved;
-    }
-    return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    QuillavApplication application(argc, argv);  // the program's own style
     if (argc != 3) {
         std::fprintf(stderr, "Aufruf: screenshot_pages AUSGABEORDNER SUFFIX\n");
         return 2;
@@ -172,28 +150,34 @@ int main(int argc, char** argv) {
     settings.resize(kPageSize);
     settings.Load();
     saved =
-        SaveTabs(
+        SaveTabPictures(
             settings, "settingsTabs",
             {QStringLiteral("einstellungen-anwendung"), QStringLiteral("einstellungen-verbindung"),
              QStringLiteral("einstellungen-berichte"), QStringLiteral("einstellungen-temp")},
             folder, suffix) &&
         saved;
 
-    ProtocolPage protocol(SampleFolders(root.path()));
+    // The page keeps a reference to its folders.
+    const WorkingFolders folders = SampleFolders(root.path());
+    ProtocolPage protocol(folders);
     protocol.resize(kPageSize);
-    saved = SaveTabs(protocol, "protocolTabs",
-                     {QStringLiteral("protokoll-logfile"), QStringLiteral("protokoll-berichte")},
-                     folder, suffix) &&
-            saved;
+    saved =
+        SaveTabPictures(protocol, "protocolTabs",
+                        {QStringLiteral("protokoll-logfile"), QStringLiteral("protokoll-berichte")},
+                        folder, suffix) &&
+        saved;
 
     SupportPage support;
     support.resize(kPageSize);
-    saved = Save(support, folder + QStringLiteral("support") + suffix + QStringLiteral(".png")) &&
+    saved = SavePicture(support,
+                        folder + QStringLiteral("support") + suffix + QStringLiteral(".png")) &&
             saved;
 
     IconSheet icons;
-    saved =
-        Save(icons, folder + QStringLiteral("programmsymbol") + suffix + QStringLiteral(".png")) &&
-        saved;
+    saved = SavePicture(icons, folder + QStringLiteral("programmsymbol") + suffix +
+                                   QStringLiteral(".png")) &&
+            saved;
+
+    saved = SaveWindowPictures(folder, suffix) && saved;
     return saved ? 0 : 1;
 }
