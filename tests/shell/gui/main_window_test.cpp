@@ -286,6 +286,37 @@ class MainWindowTest : public QObject {
         QVERIFY(scheduler->Active());
     }
 
+    // The settings page holds the scheduler: a moment that comes while it is open starts
+    // nothing, and leaving the page arms the scheduler again, which catches the run up.
+    void aTaskFallingDueWhileTheSettingsAreOpenWaitsUntilTheyAreLeft() {
+        ProgramOptions options = WindowRig::QuietOptions();
+        options.FetchTasks = true;
+        options.FTPPort = 1;
+        WindowRig rig(options);
+        const DateTime todayAtTen = EncodeDateTime({2026, 12, 13}, {10, 0, 0, 0});
+        rig.AddDailySync("Web", todayAtTen);
+        rig.clock.Set(todayAtTen - 10.0 / 86400);
+        MainWindow& window = rig.Start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.ShowSettingsPage();
+        QVERIFY(!window.TaskScheduler()->Active());
+        QVERIFY(!window.Button(NavButton::Tasks)->isEnabled());
+        rig.clock.Set(todayAtTen + 30.0 / 86400);
+        QTest::qWait(1500);
+        QVERIFY(rig.LogText().find("Synchronisations-Auftrag gestartet") == std::string::npos);
+
+        auto* cancel =
+            window.CurrentPage()->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel != nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(window.TaskScheduler()->Active());
+        window.TaskScheduler()->Tick();
+        QVERIFY(rig.LogText().find("Synchronisations-Auftrag gestartet") != std::string::npos);
+        QCOMPARE(TaskStore(rig.store).LoadSyncTask("Web").nextExec, todayAtTen + 1);
+    }
+
     void aTaskThatBreaksTheTickIsLoggedAndTheOthersStayScheduled() {
         WindowRig rig;
         const DateTime later = EncodeDateTime({2026, 12, 13}, {10, 0, 0, 0});
