@@ -160,7 +160,10 @@ void FtpSession::IdFTPWorkBegin() {
 }
 
 void FtpSession::IdFTPWork(std::int64_t bytes) {
-    if (state_.LastRefresh != 0 &&
+    // The last chunk is always shown: a small file goes out within one refresh period, and its
+    // bar would otherwise stay at its first chunk.
+    const bool complete = state_.FTPSize > 0 && bytes >= state_.FTPSize;
+    if (!complete && state_.LastRefresh != 0 &&
         static_cast<std::uint32_t>(clock_.TickCount() - state_.LastRefresh) <= kRefreshMs) {
         return;
     }

@@ -124,6 +124,18 @@ TEST(TransferProgressThrottle, RefreshesOnlyAfterMoreThan25Milliseconds) {
     }
 }
 
+TEST(TransferProgressThrottle, TheLastChunkIsAlwaysShown) {
+    // A small file goes out within one refresh period; its bar must not stay at the first chunk.
+    FtpSessionRig rig;
+    rig.session.IdFTPWorkBegin();
+    rig.state.FTPSize = 100;
+    rig.clock.SetTick(1000);
+    rig.session.IdFTPWork(10);
+    rig.session.IdFTPWork(60);
+    rig.session.IdFTPWork(100);
+    EXPECT_EQ(rig.view.actualProgress, (std::vector<int>{10, 100}));
+}
+
 // --- connection settings -------------------------------------------------------------------
 
 TEST(ApplyConnection, PreparesTheNextConnectWithTheProgramOptions) {
