@@ -29,7 +29,12 @@ void MatchRemoteFolder(SyncJob& job, const std::string& localFolder) {
     const std::string remote = RemotePathOf(job.settings.roots, localFolder);
     job.sourceRemotePaths.insert(remote);
     job.remoteFolders.erase(remote);
-    if (!job.session.EnterFolder(remote) && !MakeRemotePath(job.session, remote)) {
+    if (job.session.EnterFolder(remote)) {
+        return;
+    }
+    if (MakeRemotePath(job.session, remote)) {
+        job.createdFolders.insert(remote);
+    } else {
         ReportFolderNotCreated(job, remote);
     }
 }
