@@ -21,14 +21,21 @@
 #   W3     small files over explicit TLS (vsftpd, TLS required with session reuse): the W1
 #          tree uploaded into an empty folder and downloaded into an empty folder, beside lftp
 #          and rclone (all three with TLS on control and data connections)
+#   BK     (only with ONLY naming it, or SMALL=1) run-backup-benchmark.sh beside zip and 7z; with
+#          SMALL=1 on 200 files and 16 MiB, one run of each
 #   W100K  (only with W100K=1) an upload with nothing changed over 100,000 files, ours and
 #          lftp, with peak memory; the server copy is made with cp -a, untimed
 #
 # Knobs (environment):
 #   SMALL=1                    a quick pass under five minutes: W1 and W3 with 1,000 x 4 KiB
-#                              (W1_TOP=1), W2 with 64 MiB, RUNS=3 WARMUP=0, no F and no W100K
-#                              (each still settable on its own; W1_TOP=5 gives 5,000 files)
-#   W3_LFTP=1                  0 leaves lftp out of W3 (about 10 ms per file over TLS here)
+#                              (W1_TOP=1), F and W2 with 64 MiB, BK small, RUNS=3 WARMUP=0, no
+#                              W100K, no lftp in W3 (each settable; W1_TOP=5: 5,000 files)
+#   W3_LFTP=1                  0 leaves lftp out of W3 (10 ms per file up, 55 ms down over TLS
+#                              here; 0 under SMALL=1)
+#   W1_RCLONE=1                0 leaves rclone out of W1: the run after rclone's is slowed while
+#                              its four sessions wind down, which skews an A/B next to it
+#   W3_RCLONE1=0               1 adds rclone with one transfer and one checker ("rclone-1"):
+#                              rclone's default runs 4 transfers at once, we and lftp one
 #   BASE_CLI=path              another quillav-cli (e.g. the commit before a change) run as case
 #                              "base" beside ours in W1 and W3, interleaved: an A/B in one go
 #   RUNS=5 WARMUP=1            timed runs and uncounted warm-up rounds per group
@@ -48,8 +55,8 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 PY=/usr/bin/python3
 if [[ ${SMALL:-0} == 1 ]]; then
-  RUNS=${RUNS:-3}; WARMUP=${WARMUP:-0}; ONLY=${ONLY:-W1,W3,W2}; W1_TOP=${W1_TOP:-1}
-  BIG_MB=${BIG_MB:-64}
+  RUNS=${RUNS:-3}; WARMUP=${WARMUP:-0}; ONLY=${ONLY:-F,W1,W3,W2,BK}; W1_TOP=${W1_TOP:-1}
+  BIG_MB=${BIG_MB:-64}; W3_LFTP=${W3_LFTP:-0}
 fi
 RUNS=${RUNS:-5}
 WARMUP=${WARMUP:-1}
@@ -239,31 +246,35 @@ if want W1; then
   save_task W1up "$DATA/w1" /up_ours 1
   mkdir -p "$DL/w1_ours"; save_task W1down "$DL/w1_ours" /w1src 0
   log "W1a upload into an empty folder"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "$(fresh "$SRV/up_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")")
   ab "$(fresh "$SRV/up_ours" "$OWNER")" W1up
   bench --workload W1a --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "$(fresh "$SRV/up_lftp" "$OWNER")" "$(lftp_cmd -R --delete "$DATA/w1" up_lftp)" \
-    --case "rclone$RX_R" "$(fresh "$SRV/up_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")" \
+    "${W1R[@]}" \
     --case "ours$RX_O" "$(fresh "$SRV/up_ours" "$OWNER")" "$(ours W1up)" "${AB[@]}"
   log "W1b upload again, nothing changed"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")")
   ab "" W1up
   bench --workload W1b --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "" "$(lftp_cmd -R --delete "$DATA/w1" up_lftp)" \
-    --case "rclone$RX_R" "" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")" \
+    "${W1R[@]}" \
     --case "ours$RX_O" "" "$(ours W1up)" "${AB[@]}"
-  for t in lftp rclone ours; do check "W1a/b $t" "$DATA/w1" "$SRV/up_$t"; done
+  for t in lftp ${W1R[0]:+rclone} ours; do check "W1a/b $t" "$DATA/w1" "$SRV/up_$t"; done
   log "W1c download into an empty folder"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "$(fresh "$DL/w1_rclone" root)" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")")
   ab "$(fresh "$DL/w1_ours" root)" W1down
   bench --workload W1c --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "$(fresh "$DL/w1_lftp" root)" "$(lftp_cmd --delete w1src "$DL/w1_lftp")" \
-    --case "rclone$RX_R" "$(fresh "$DL/w1_rclone" root)" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")" \
+    "${W1R[@]}" \
     --case "ours$RX_O" "$(fresh "$DL/w1_ours" root)" "$(ours W1down)" "${AB[@]}"
   log "W1d download again, nothing changed"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")")
   ab "" W1down
   bench --workload W1d --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "" "$(lftp_cmd --delete w1src "$DL/w1_lftp")" \
-    --case "rclone$RX_R" "" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")" \
+    "${W1R[@]}" \
     --case "ours$RX_O" "" "$(ours W1down)" "${AB[@]}"
-  for t in lftp rclone ours; do check "W1c/d $t" "$DATA/w1" "$DL/w1_$t"; done
+  for t in lftp ${W1R[0]:+rclone} ours; do check "W1c/d $t" "$DATA/w1" "$DL/w1_$t"; done
   rm -rf "$SRV"/up_* "$DL"/w1_*
 fi
 
@@ -283,20 +294,31 @@ if want W3; then
     W3T=(lftp rclone ours)
     W3L=(--case "lftp$RX_L" "$(fresh "$SRV/tls_lftp" "$OWNER")" "$(lftp_tls -R --delete "$DATA/w1" tls_lftp)")
   fi
+  W3R=()
+  [[ ${W3_RCLONE1:-0} != 1 ]] || W3T+=(rclone1)
+  r1() {  # prep, source and destination: the "rclone-1" case's arguments, or none
+    if [[ ${W3_RCLONE1:-0} == 1 ]]; then
+      W3R=(--case "rclone-1$RX_R" "$1" "$(rclone_cmd --transfers 1 --checkers 1 "$2")")
+    fi
+  }
   log "W3a upload into an empty folder over TLS"
+  r1 "$(fresh "$SRV/tls_rclone1" "$OWNER")" "$DATA/w1 $RT:tls_rclone1"
   ab "$(fresh "$SRV/tls_ours" "$OWNER")" W3up
   bench --workload W3a --server vsftpd-tls --srvpid "$VST_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     "${W3L[@]}" \
     --case "rclone$RX_R" "$(fresh "$SRV/tls_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$RT:tls_rclone")" \
+    "${W3R[@]}" \
     --case "ours$RX_O" "$(fresh "$SRV/tls_ours" "$OWNER")" "$(ours W3up)" "${AB[@]}"
   for t in "${W3T[@]}"; do check "W3a $t" "$DATA/w1" "$SRV/tls_$t"; done
   log "W3c download into an empty folder over TLS"
   [[ ${#W3L[@]} == 0 ]] ||
     W3L=(--case "lftp$RX_L" "$(fresh "$DL/w3_lftp" root)" "$(lftp_tls --delete w1src "$DL/w3_lftp")")
   ab "$(fresh "$DL/w3_ours" root)" W3down
+  r1 "$(fresh "$DL/w3_rclone1" root)" "$RT:w1src $DL/w3_rclone1"
   bench --workload W3c --server vsftpd-tls --srvpid "$VST_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     "${W3L[@]}" \
     --case "rclone$RX_R" "$(fresh "$DL/w3_rclone" root)" "$(rclone_cmd "$RT:w1src" "$DL/w3_rclone")" \
+    "${W3R[@]}" \
     --case "ours$RX_O" "$(fresh "$DL/w3_ours" root)" "$(ours W3down)" "${AB[@]}"
   for t in "${W3T[@]}"; do check "W3c $t" "$DATA/w1" "$DL/w3_$t"; done
   rm -rf "$SRV"/tls_* "$DL"/w3_*
@@ -340,6 +362,15 @@ if want W100K && [[ $W100K == 1 ]]; then
     --case "ours$RX_O" "" "$(ours W100Kup)" || FAILED=1
   check "W100K ours" "$DATA/w100k" "$SRV/w100k_ours"
   rm -rf "$SRV"/w100k_* "$DATA/w100k"
+fi
+
+# ---------------------------------------------------------------- BK: backup beside zip and 7z
+if [[ ",$ONLY," == *",BK,"* ]]; then
+  log "BK: run-backup-benchmark.sh"
+  small=(ONLY=BK,UPD,TRACE)
+  [[ ${SMALL:-0} == 1 ]] && small=(ONLY=BK,UPD RUNS=1 WARMUP=0 BIG_MB=16 W1_TOP=1 W1_SUB=2 W1_FILES=100)
+  env "${small[@]}" RESULTS="${RESULTS%.tsv}.backup.tsv" SKIP_INSTALL=1 SKIP_BUILD=1 \
+    "$HERE/run-backup-benchmark.sh" || FAILED=1
 fi
 
 log "checks (untimed): content and time stamps after the runs"
