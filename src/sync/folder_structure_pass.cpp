@@ -32,10 +32,11 @@ void MatchRemoteFolder(SyncJob& job, const std::string& localFolder) {
     if (job.session.EnterFolder(remote)) {
         return;
     }
-    if (MakeRemotePath(job.session, remote)) {
-        job.createdFolders.insert(remote);
-    } else {
+    bool made = false;
+    if (!MakeRemotePath(job.session, remote, &made)) {
         ReportFolderNotCreated(job, remote);
+    } else if (made) {
+        job.createdFolders.insert(remote);
     }
 }
 
