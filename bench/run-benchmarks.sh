@@ -18,10 +18,26 @@
 #          bytes, 10,000 x 4 KiB): upload into an empty folder, again with nothing changed,
 #          download into an empty folder, again; quillav-cli beside lftp mirror and rclone sync
 #   W2     synchronisation of one BIG_MB file, up and down, beside lftp, rclone and curl
+#   W3     small files over explicit TLS (vsftpd, TLS required with session reuse): the W1
+#          tree uploaded into an empty folder and downloaded into an empty folder, beside lftp
+#          and rclone (all three with TLS on control and data connections)
+#   BK     (only with ONLY naming it, or SMALL=1) run-backup-benchmark.sh beside zip and 7z; with
+#          SMALL=1 on 200 files and 16 MiB, one run of each
 #   W100K  (only with W100K=1) an upload with nothing changed over 100,000 files, ours and
 #          lftp, with peak memory; the server copy is made with cp -a, untimed
 #
 # Knobs (environment):
+#   SMALL=1                    a quick pass under five minutes: W1 and W3 with 1,000 x 4 KiB
+#                              (W1_TOP=1), F and W2 with 64 MiB, BK small, RUNS=3 WARMUP=0, no
+#                              W100K, no lftp in W3 (each settable; W1_TOP=5: 5,000 files)
+#   W3_LFTP=1                  0 leaves lftp out of W3 (10 ms per file up, 55 ms down over TLS
+#                              here; 0 under SMALL=1)
+#   W1_RCLONE=1                0 leaves rclone out of W1: the run after rclone's is slowed while
+#                              its four sessions wind down, which skews an A/B next to it
+#   W3_RCLONE1=0               1 adds rclone with one transfer and one checker ("rclone-1"):
+#                              rclone's default runs 4 transfers at once, we and lftp one
+#   BASE_CLI=path              another quillav-cli (e.g. the commit before a change) run as case
+#                              "base" beside ours in W1 and W3, interleaved: an A/B in one go
 #   RUNS=5 WARMUP=1            timed runs and uncounted warm-up rounds per group
 #   ONLY=F,W1,W2,W100K         workloads to run (W100K also needs W100K=1)
 #   W100K=0 W100K_RUNS=3       the 100,000-file run and its number of timed runs
@@ -38,9 +54,14 @@ set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 PY=/usr/bin/python3
+if [[ ${SMALL:-0} == 1 ]]; then
+  RUNS=${RUNS:-3}; WARMUP=${WARMUP:-0}; ONLY=${ONLY:-F,W1,W3,W2,BK}; W1_TOP=${W1_TOP:-1}
+  BIG_MB=${BIG_MB:-64}; W3_LFTP=${W3_LFTP:-0}
+fi
 RUNS=${RUNS:-5}
 WARMUP=${WARMUP:-1}
-ONLY=${ONLY:-F,W1,W2,W100K}
+ONLY=${ONLY:-F,W1,W3,W2,W100K}
+BASE_CLI=${BASE_CLI:-}
 W100K=${W100K:-0}
 W100K_RUNS=${W100K_RUNS:-3}
 W1_TOP=${W1_TOP:-10}; W1_SUB=${W1_SUB:-10}; W1_FILES=${W1_FILES:-100}; W1_SIZE=${W1_SIZE:-4096}
@@ -145,7 +166,7 @@ export QUILLAV_SETTINGS=$OWN/settings.db XDG_DATA_HOME=$OWN/data XDG_CONFIG_HOME
 export TMPDIR=$OWN/tmp QUILLAV_BENCH_PASS=$PASS
 REPORTS="$XDG_DATA_HOME/KELTRA Software/Quillaverendorix/Reports"
 "$CLI" options FTPPort="$P_VS" ShowReports=0 >/dev/null
-save_task() {  # name, local folder, remote folder, 1 = upload
+save_task() {  # name, local folder, remote folder, 1 = upload[, 1 = TLS]
   cat >"$OWN/$1.ini" <<EOF
 Kind=Synchronisation
 Name=$1
@@ -156,10 +177,17 @@ FTPDir=$3
 LocalToFTP=$4
 DeleteFiles=1
 AutomaticEnabled=0
+SSL=${5:-0}
 EOF
   echo "$PASS" | "$CLI" save --overwrite --password-stdin "$OWN/$1.ini" >/dev/null
 }
 ours() { echo "'$CLI' run sync $1"; }
+# The A/B case: the other binary, copied so that a rebuild meanwhile cannot change it.
+if [[ -n $BASE_CLI ]]; then cp "$BASE_CLI" "$OWN/base-cli"; BASE_CLI=$OWN/base-cli; fi
+AB=()
+ab() {  # prep, task: sets AB to the "base" case's arguments (none without BASE_CLI)
+  AB=(); [[ -z $BASE_CLI ]] || AB=(--case "base$RX_O" "$1" "'$BASE_CLI' run sync $2")
+}
 DRV_STORE=$OWN/driver-trust.db
 driver() {  # tls|plain, operation...
   local t=$1; shift
@@ -218,28 +246,83 @@ if want W1; then
   save_task W1up "$DATA/w1" /up_ours 1
   mkdir -p "$DL/w1_ours"; save_task W1down "$DL/w1_ours" /w1src 0
   log "W1a upload into an empty folder"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "$(fresh "$SRV/up_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")")
+  ab "$(fresh "$SRV/up_ours" "$OWNER")" W1up
   bench --workload W1a --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "$(fresh "$SRV/up_lftp" "$OWNER")" "$(lftp_cmd -R --delete "$DATA/w1" up_lftp)" \
-    --case "rclone$RX_R" "$(fresh "$SRV/up_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")" \
-    --case "ours$RX_O" "$(fresh "$SRV/up_ours" "$OWNER")" "$(ours W1up)"
+    "${W1R[@]}" \
+    --case "ours$RX_O" "$(fresh "$SRV/up_ours" "$OWNER")" "$(ours W1up)" "${AB[@]}"
   log "W1b upload again, nothing changed"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")")
+  ab "" W1up
   bench --workload W1b --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "" "$(lftp_cmd -R --delete "$DATA/w1" up_lftp)" \
-    --case "rclone$RX_R" "" "$(rclone_cmd "$DATA/w1" "$R:up_rclone")" \
-    --case "ours$RX_O" "" "$(ours W1up)"
-  for t in lftp rclone ours; do check "W1a/b $t" "$DATA/w1" "$SRV/up_$t"; done
+    "${W1R[@]}" \
+    --case "ours$RX_O" "" "$(ours W1up)" "${AB[@]}"
+  for t in lftp ${W1R[0]:+rclone} ours; do check "W1a/b $t" "$DATA/w1" "$SRV/up_$t"; done
   log "W1c download into an empty folder"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "$(fresh "$DL/w1_rclone" root)" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")")
+  ab "$(fresh "$DL/w1_ours" root)" W1down
   bench --workload W1c --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "$(fresh "$DL/w1_lftp" root)" "$(lftp_cmd --delete w1src "$DL/w1_lftp")" \
-    --case "rclone$RX_R" "$(fresh "$DL/w1_rclone" root)" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")" \
-    --case "ours$RX_O" "$(fresh "$DL/w1_ours" root)" "$(ours W1down)"
+    "${W1R[@]}" \
+    --case "ours$RX_O" "$(fresh "$DL/w1_ours" root)" "$(ours W1down)" "${AB[@]}"
   log "W1d download again, nothing changed"
+  W1R=(); [[ ${W1_RCLONE:-1} != 1 ]] || W1R=(--case "rclone$RX_R" "" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")")
+  ab "" W1down
   bench --workload W1d --server vsftpd --srvpid "$VS_PID" --files "$W1_N" --count-in "$REPORTS/*.txt" \
     --case "lftp$RX_L" "" "$(lftp_cmd --delete w1src "$DL/w1_lftp")" \
-    --case "rclone$RX_R" "" "$(rclone_cmd "$R:w1src" "$DL/w1_rclone")" \
-    --case "ours$RX_O" "" "$(ours W1down)"
-  for t in lftp rclone ours; do check "W1c/d $t" "$DATA/w1" "$DL/w1_$t"; done
+    "${W1R[@]}" \
+    --case "ours$RX_O" "" "$(ours W1down)" "${AB[@]}"
+  for t in lftp ${W1R[0]:+rclone} ours; do check "W1c/d $t" "$DATA/w1" "$DL/w1_$t"; done
   rm -rf "$SRV"/up_* "$DL"/w1_*
+fi
+
+# ---------------------------------------------------------------- W3: small files over TLS
+if want W3; then
+  fp=$(openssl x509 -in "$WORK/vsftpd-$P_VST/cert.pem" -noout -fingerprint -sha256 | cut -d= -f2)
+  "$CLI" trust "127.0.0.1:$P_VST" --fingerprint "$fp" >/dev/null
+  "$CLI" options FTPPort="$P_VST" >/dev/null
+  save_task W3up "$DATA/w1" /tls_ours 1 1
+  mkdir -p "$DL/w3_ours"; save_task W3down "$DL/w3_ours" /w1src 0 1
+  LT="set net:max-retries 1; set ftp:ssl-force yes; set ftp:ssl-protect-data yes; set ssl:verify-certificate no; set ftp:use-mdtm-overloaded yes"
+  lftp_tls() { echo "lftp -c '$LT; open -u $FTPUSER,$PASS ftp://127.0.0.1:$P_VST; mirror --verbose=1 $*'"; }
+  # rclone 1.60's TLS 1.3 handshake is refused by vsftpd 3.0.3 ("illegal parameter"): TLS 1.2
+  RT=":ftp,host=127.0.0.1,port=$P_VST,user=$FTPUSER,pass=$(rclone obscure "$PASS"),writing_mdtm=true,explicit_tls=true,no_check_certificate=true,disable_tls13=true"
+  W3T=(rclone ours); W3L=()
+  if [[ ${W3_LFTP:-1} == 1 ]]; then
+    W3T=(lftp rclone ours)
+    W3L=(--case "lftp$RX_L" "$(fresh "$SRV/tls_lftp" "$OWNER")" "$(lftp_tls -R --delete "$DATA/w1" tls_lftp)")
+  fi
+  W3R=()
+  [[ ${W3_RCLONE1:-0} != 1 ]] || W3T+=(rclone1)
+  r1() {  # prep, source and destination: the "rclone-1" case's arguments, or none
+    if [[ ${W3_RCLONE1:-0} == 1 ]]; then
+      W3R=(--case "rclone-1$RX_R" "$1" "$(rclone_cmd --transfers 1 --checkers 1 "$2")")
+    fi
+  }
+  log "W3a upload into an empty folder over TLS"
+  r1 "$(fresh "$SRV/tls_rclone1" "$OWNER")" "$DATA/w1 $RT:tls_rclone1"
+  ab "$(fresh "$SRV/tls_ours" "$OWNER")" W3up
+  bench --workload W3a --server vsftpd-tls --srvpid "$VST_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
+    "${W3L[@]}" \
+    --case "rclone$RX_R" "$(fresh "$SRV/tls_rclone" "$OWNER")" "$(rclone_cmd "$DATA/w1" "$RT:tls_rclone")" \
+    "${W3R[@]}" \
+    --case "ours$RX_O" "$(fresh "$SRV/tls_ours" "$OWNER")" "$(ours W3up)" "${AB[@]}"
+  for t in "${W3T[@]}"; do check "W3a $t" "$DATA/w1" "$SRV/tls_$t"; done
+  log "W3c download into an empty folder over TLS"
+  [[ ${#W3L[@]} == 0 ]] ||
+    W3L=(--case "lftp$RX_L" "$(fresh "$DL/w3_lftp" root)" "$(lftp_tls --delete w1src "$DL/w3_lftp")")
+  ab "$(fresh "$DL/w3_ours" root)" W3down
+  r1 "$(fresh "$DL/w3_rclone1" root)" "$RT:w1src $DL/w3_rclone1"
+  bench --workload W3c --server vsftpd-tls --srvpid "$VST_PID" --files "$W1_N" --bytes "$W1_BYTES" --count-in "$REPORTS/*.txt" \
+    "${W3L[@]}" \
+    --case "rclone$RX_R" "$(fresh "$DL/w3_rclone" root)" "$(rclone_cmd "$RT:w1src" "$DL/w3_rclone")" \
+    "${W3R[@]}" \
+    --case "ours$RX_O" "$(fresh "$DL/w3_ours" root)" "$(ours W3down)" "${AB[@]}"
+  for t in "${W3T[@]}"; do check "W3c $t" "$DATA/w1" "$DL/w3_$t"; done
+  rm -rf "$SRV"/tls_* "$DL"/w3_*
+  "$CLI" options FTPPort="$P_VS" >/dev/null
 fi
 
 # ---------------------------------------------------------------- W2: synchronisation of one large file
@@ -279,6 +362,15 @@ if want W100K && [[ $W100K == 1 ]]; then
     --case "ours$RX_O" "" "$(ours W100Kup)" || FAILED=1
   check "W100K ours" "$DATA/w100k" "$SRV/w100k_ours"
   rm -rf "$SRV"/w100k_* "$DATA/w100k"
+fi
+
+# ---------------------------------------------------------------- BK: backup beside zip and 7z
+if [[ ",$ONLY," == *",BK,"* ]]; then
+  log "BK: run-backup-benchmark.sh"
+  small=(ONLY=BK,UPD,TRACE)
+  [[ ${SMALL:-0} == 1 ]] && small=(ONLY=BK,UPD RUNS=1 WARMUP=0 BIG_MB=16 W1_TOP=1 W1_SUB=2 W1_FILES=100)
+  env "${small[@]}" RESULTS="${RESULTS%.tsv}.backup.tsv" SKIP_INSTALL=1 SKIP_BUILD=1 \
+    "$HERE/run-backup-benchmark.sh" || FAILED=1
 fi
 
 log "checks (untimed): content and time stamps after the runs"

@@ -1,11 +1,36 @@
 #include "remote/ftp_data_channel.h"
 
+#include <openssl/obj_mac.h>
 #include <openssl/ssl.h>
+
+#include <iterator>
 
 #include "remote/ftp_errors.h"
 #include "remote/ftp_tls.h"
 
 namespace quillav {
+namespace {
+
+// The control connection's key exchange group goes first, so that the data connection's
+// ClientHello carries the key share the server takes: otherwise a server that prefers another
+// group (vsftpd: P-256) answers every data connection with a HelloRetryRequest, one more round
+// trip and key generation per file. The other groups stay offered behind it.
+void OfferGroupOf(SSL* control, SSL* data) {
+    const int taken = static_cast<int>(SSL_get_negotiated_group(control));
+    if (taken <= 0) {
+        return;
+    }
+    int groups[] = {taken, NID_X25519, NID_X9_62_prime256v1, NID_secp384r1, NID_secp521r1};
+    std::size_t count = 1;
+    for (std::size_t i = 1; i < std::size(groups); ++i) {
+        if (groups[i] != taken) {
+            groups[count++] = groups[i];
+        }
+    }
+    SSL_set1_groups(data, groups, count);
+}
+
+}  // namespace
 
 FtpDataChannel::FtpDataChannel(FtpIo& io, asio::ssl::context& tls,
                                std::chrono::milliseconds timeout)
@@ -96,6 +121,7 @@ bool FtpDataChannel::Open(FtpSocket* control) {
             SSL_set_session(socket_.NativeTls(), session);
             SSL_SESSION_free(session);
         }
+        OfferGroupOf(control->NativeTls(), socket_.NativeTls());
         handshaking_ = socket_.StartHandshake();
     }
     if (!handshaking_->done) {

@@ -30,10 +30,12 @@ Arrival TryTransfer(TransferTarget& target, FileTransfer& file) {
 
 // Sends the transfer to the temporary name and deletes a temporary file an earlier run left
 // there; false when that file cannot be deleted.
-bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file) {
+bool PrepareTemporary(SyncJob& job, TransferTarget& target, FileTransfer& file,
+                      bool temporaryAbsent) {
     file.destination = TemporaryNameOf(file.target);
     file.temporary = true;
-    if (target.HoldsFile(file.destination) && !target.DeleteFile(file.destination)) {
+    if (!temporaryAbsent && target.HoldsFile(file.destination) &&
+        !target.DeleteFile(file.destination)) {
         ReportError(job.state, FileNotDeletedText(file.destination));
         ReportNotSaved(job.state, file.source);
         return false;
@@ -76,7 +78,8 @@ bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& f
         ReportError(job.state, RenameFailedText(file.target));
         return false;
     }
-    if (target.HoldsFile(file.destination) && !target.DeleteFile(file.destination)) {
+    if (target.RenameMayLeaveTemporary() && target.HoldsFile(file.destination) &&
+        !target.DeleteFile(file.destination)) {
         ReportError(job.state, TemporaryNotDeletedText(file.target));
     }
     return true;
@@ -85,13 +88,13 @@ bool CompleteReplace(SyncJob& job, TransferTarget& target, const FileTransfer& f
 }  // namespace
 
 bool DecideReplace(SyncJob& job, TransferTarget& target, FileTransfer& file,
-                   const std::string& localFile) {
+                   const std::string& localFile, bool temporaryAbsent) {
     if (file.remoteTime > 0 && job.settings.skipEqualDates &&
         SameModTime(LocalModTimeOrNone(localFile), file.remoteTime)) {
         return false;
     }
     job.ForgetTargetFile(TemporaryNameOf(file.target));  // never surplus: the run handles it
-    return PrepareTemporary(job, target, file);
+    return PrepareTemporary(job, target, file, temporaryAbsent);
 }
 
 bool TransferAndReplace(SyncJob& job, TransferTarget& target, FileTransfer& file) {

@@ -29,8 +29,14 @@ void MatchRemoteFolder(SyncJob& job, const std::string& localFolder) {
     const std::string remote = RemotePathOf(job.settings.roots, localFolder);
     job.sourceRemotePaths.insert(remote);
     job.remoteFolders.erase(remote);
-    if (!job.session.EnterFolder(remote) && !MakeRemotePath(job.session, remote)) {
+    if (job.session.EnterFolder(remote)) {
+        return;
+    }
+    bool made = false;
+    if (!MakeRemotePath(job.session, remote, &made)) {
         ReportFolderNotCreated(job, remote);
+    } else if (made) {
+        job.createdFolders.insert(remote);
     }
 }
 

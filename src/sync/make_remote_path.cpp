@@ -6,7 +6,7 @@
 
 namespace quillav {
 
-bool MakeRemotePath(FtpSession& session, std::string path) {
+bool MakeRemotePath(FtpSession& session, std::string path, bool* madeLast) {
     if (path.empty() || path.back() != '/') {
         path += '/';
     }
@@ -17,11 +17,15 @@ bool MakeRemotePath(FtpSession& session, std::string path) {
             const std::size_t end = path.find('/', start);
             if (end > start) {
                 current.append(path, start, end - start);
-                if (!session.EnterFolder(current + '/')) {
-                    session.Client().MakeDir(current);
+                const bool missing = !session.EnterFolder(current + '/');
+                if (missing) {
+                    session.Client().MakeDir(current);  // raises unless made
                     if (!session.EnterFolder(current + '/')) {
                         return false;
                     }
+                }
+                if (madeLast != nullptr) {
+                    *madeLast = missing;
                 }
                 current += '/';
             }

@@ -45,6 +45,9 @@ struct SyncJob {
     // server that ignores case an entry just written under the local name is never taken for
     // surplus.
     std::set<std::string, FoldedLess> sourceRemotePaths;
+    // Remote folders this run created: they held nothing, so a file there needs no look-up
+    // before its upload.
+    RemotePathSet createdFolders;
 
     bool loginFailed = false;
 

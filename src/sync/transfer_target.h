@@ -40,6 +40,10 @@ class TransferTarget {
     // The size of a file on this side, -1 when it cannot be told; raises when the connection
     // fails.
     virtual std::int64_t SizeOf(const std::string& path) = 0;
+    // Whether the temporary name can still be there after a rename that succeeded. A server's
+    // 250 to RNTO means the old name is gone (RFC 959); locally, rename(2) of two links to one
+    // file succeeds and leaves both, and looking costs nothing.
+    virtual bool RenameMayLeaveTemporary() const = 0;
     // A partial copy on the server can only be cleaned up once connected again.
     virtual bool NeedsConnection() const = 0;
     // What the window shows while the file moves.

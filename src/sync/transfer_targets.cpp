@@ -49,6 +49,7 @@ class RemoteTarget final : public TransferTarget {
     void Transfer(const FileTransfer& file) override { client_.Put(file.source, file.destination); }
     std::int64_t SizeOf(const std::string& path) override { return client_.Size(path); }
     bool NeedsConnection() const override { return true; }
+    bool RenameMayLeaveTemporary() const override { return false; }
     std::string ProgressText(const std::string& source) const override {
         return source + " wird hochgeladen...";
     }
@@ -95,6 +96,7 @@ class LocalTarget final : public TransferTarget {
     void Transfer(const FileTransfer& file) override { client_.Get(file.source, file.destination); }
     std::int64_t SizeOf(const std::string& path) override { return GetLocalFileSize(path); }
     bool NeedsConnection() const override { return false; }
+    bool RenameMayLeaveTemporary() const override { return true; }
     std::string ProgressText(const std::string& source) const override {
         return source + " wird heruntergeladen...";
     }

@@ -9,6 +9,7 @@
 #include "sync/file_replace.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
+#include "sync/temporary_name.h"
 #include "sync/transfer_target.h"
 
 namespace quillav {
@@ -39,19 +40,28 @@ void GiveRemoteTime(SyncJob& job, const FileTransfer& file) {
     }
 }
 
+// In a folder this run created, a name no other local entry took yet cannot be there, nor can
+// its temporary name: the look-ups before the upload are left out.
+bool KnownAbsent(const SyncJob& job, const std::string& remotePath, bool nameIsNew) {
+    const std::string folder = remotePath.substr(0, remotePath.rfind('/') + 1);
+    return nameIsNew && job.createdFolders.count(folder) > 0 &&
+           job.sourceRemotePaths.count(TemporaryNameOf(remotePath)) == 0;
+}
+
 void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPath) {
     FileTransfer file;
     file.source = localPath;
     file.target = RemotePathOf(job.settings.roots, localPath);
     file.destination = file.target;
     job.remoteFiles.Remove(file.target);
-    job.sourceRemotePaths.insert(file.target);
-    file.remoteTime = RemoteTimeOrZero(job.session.Client(), file.target);
+    const bool absent =
+        KnownAbsent(job, file.target, job.sourceRemotePaths.insert(file.target).second);
+    file.remoteTime = absent ? 0 : RemoteTimeOrZero(job.session.Client(), file.target);
     if (job.Cancelled()) {
         return;
     }
     // an upload always goes through the temporary name
-    if (!DecideReplace(job, target, file, file.source)) {
+    if (!DecideReplace(job, target, file, file.source, absent)) {
         return;
     }
     file.expectedSize = job.state.FTPSize = GetLocalFileSize(file.source);
