@@ -414,23 +414,29 @@ void MainWindow::EditSelectedTask() {
     EnterAssistant();
 }
 
+std::optional<RunLock> MainWindow::LockTaskOrSay(TaskKind kind, const std::string& name) {
+    try {
+        auto lock = TryLockTaskRun(folders_.appDataPath, kind, name);
+        if (!lock) {
+            ShowMessagePanel(QStringLiteral("Der Auftrag \"%1\" wird bereits in einem\randeren "
+                                            "Programm durchgeführt.")
+                                 .arg(Text(name)),
+                             kMessageMs);
+        }
+        return lock;
+    } catch (const std::exception& error) {
+        ShowMessagePanel(Text(error.what()), kMessageMs);
+        return std::nullopt;
+    }
+}
+
 void MainWindow::DeleteSelectedTask() {
     const auto task = Tasks()->Selected();
     if (!task || runActive_ || !started_) {
         return;
     }
-    std::optional<RunLock> lock;
-    try {
-        lock = TryLockTaskRun(folders_.appDataPath, task->kind, task->name);
-    } catch (const std::exception& error) {
-        ShowMessagePanel(Text(error.what()), kMessageMs);
-        return;
-    }
+    const auto lock = LockTaskOrSay(task->kind, task->name);
     if (!lock) {
-        ShowMessagePanel(QStringLiteral("Der Auftrag \"%1\" wird bereits in einem\randeren "
-                                        "Programm durchgeführt.")
-                             .arg(Text(task->name)),
-                         kMessageMs);
         return;
     }
     StopScheduler();
@@ -454,18 +460,8 @@ void MainWindow::RunTaskByHand(TaskKind kind, const std::string& name) {
     if (runActive_) {
         return;
     }
-    std::optional<RunLock> lock;
-    try {
-        lock = TryLockTaskRun(folders_.appDataPath, kind, name);
-    } catch (const std::exception& error) {
-        ShowMessagePanel(Text(error.what()), kMessageMs);
-        return;
-    }
+    const auto lock = LockTaskOrSay(kind, name);
     if (!lock) {
-        ShowMessagePanel(QStringLiteral("Der Auftrag \"%1\" wird bereits in einem\randeren "
-                                        "Programm durchgeführt.")
-                             .arg(Text(name)),
-                         kMessageMs);
         return;
     }
     schedulerCore_->Release(kind, name);

@@ -4,11 +4,13 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logging/event_log.h"
 #include "platform/clock.h"
 #include "platform/regional_format.h"
+#include "platform/run_lock.h"
 #include "platform/settings_store.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_session.h"
@@ -141,6 +143,8 @@ class MainWindow : public QMainWindow, public RunView {
     // A run of the task whose run lock the caller holds.
     void RunLockedTask(TaskKind kind, const std::string& name);
     void RunTaskByHand(TaskKind kind, const std::string& name);
+    // The task's run lock, or a message on the panel why there is none.
+    std::optional<RunLock> LockTaskOrSay(TaskKind kind, const std::string& name);
     void MovedOn(TaskKind kind, const std::string& name, DateTime next);
     void SchedulingFailed(TaskKind kind, const std::string& name, const std::string& message);
 
