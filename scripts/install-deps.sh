@@ -19,6 +19,7 @@ PACKAGES=(
     libssl-dev openssl
     libasio-dev
     libzip-dev
+    zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     locales
     p7zip-full zip unzip

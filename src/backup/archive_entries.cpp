@@ -85,7 +85,7 @@ void AddFile(BackupJob& job, const ZipFile& file, const std::string& path, std::
             zip.Delete(*old);
         }
         zip.AddFile(file.entryName, CreateTrackedFileSource(path, file.entryName, events), modified,
-                    job.password);
+                    job.aesKeys.get());
     } catch (const ZipError& error) {
         if (old) {
             zip.Restore(*old);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "backup/aes_key_pool.h"
 #include "backup/archive_entries.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
@@ -104,7 +105,7 @@ bool Verify(BackupJob& job) {
     job.view.SetActualSpeed("");
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
-    VerifyContext context{job.state, job.view, job.clock};
+    VerifyContext context{job.state, job.view, job.clock, job.aesKeys.get()};
     return VerifyArchive(job.archive->WorkingPath(), job.password, context) == VerifyResult::Passed;
 }
 
@@ -132,6 +133,9 @@ void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     job.LetMessagesThrough();
     // hears the archive's sources until the archive is written
     ZipProgress progress(job, DownloadedBytes(job));
+    if (job.aesKeys) {
+        job.aesKeys->PrepareFresh(job.zipFilesList.size());
+    }
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
         // an update that wrote nothing leaves the very bytes that were checked before it
         const bool alreadyChecked = job.archiveChecked && !job.archive->Changed();

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <exception>
+#include <memory>
+#include <vector>
 
-#include "backup/aes_authentication.h"
+#include "backup/aes_entry_reader.h"
+#include "backup/aes_key_pool.h"
 #include "backup/backup_progress.h"
 #include "backup/zip_archive.h"
 #include "backup/zip_error_text.h"
@@ -21,22 +24,59 @@ class Verification {
         : archive_(archive), password_(password), context_(context), scope_(scope) {}
 
     VerifyResult Run() {
+        std::vector<AesSalt> salts;
         for (std::uint64_t index = 0; index < archive_.Slots(); ++index) {
-            totalBytes_ += archive_.Info(index).size;
+            const ZipEntryInfo info = archive_.Info(index);
+            totalBytes_ += info.size;
+            if (ReadsAsAes(info)) {
+                if (const auto salt = AesEntryReader::SaltOf(archive_, index)) {
+                    salts.push_back(*salt);
+                }
+            }
+        }
+        if (!salts.empty()) {
+            Keys().Prefetch(salts);
         }
         for (std::uint64_t index = 0; index < archive_.Slots(); ++index) {
             TestEntry(index);
             if (context_.state.ExecutionCancelled) {
-                return VerifyResult::Cancelled;
+                break;
             }
             if (failed_ && scope_ == VerifyScope::FirstProblem) {
                 break;
             }
         }
+        if (!salts.empty()) {
+            Keys().DropPrefetch();
+        }
+        if (context_.state.ExecutionCancelled) {
+            return VerifyResult::Cancelled;
+        }
         return failed_ ? VerifyResult::Failed : VerifyResult::Passed;
     }
 
   private:
+    bool ReadsAsAes(const ZipEntryInfo& info) const {
+        return !password_.empty() && IsWinZipAes(info.encryption);
+    }
+
+    AesKeyPool& Keys() {
+        if (context_.keys != nullptr) {
+            return *context_.keys;
+        }
+        if (!ownKeys_) {
+            ownKeys_ = std::make_unique<AesKeyPool>(password_);
+        }
+        return *ownKeys_;
+    }
+
+    std::unique_ptr<EntryReader> Open(std::uint64_t index, const ZipEntryInfo& info) {
+        if (ReadsAsAes(info)) {
+            return std::make_unique<AesEntryReader>(archive_, index, info, Keys());
+        }
+        return archive_.OpenEntry(index, password_);
+    }
+
     void TestEntry(std::uint64_t index) {
         const ZipEntryInfo info = archive_.Info(index);
         // an empty file holds nothing to hide
@@ -45,12 +85,7 @@ class Verification {
             return;
         }
         try {
-            ReadToEnd(index);
-            if (IsWinZipAes(info.encryption) && info.crc == 0 &&
-                !context_.state.ExecutionCancelled &&
-                !AesAuthenticationMatches(archive_, index, password_)) {
-                ReportBadChecksum(info.name);
-            }
+            ReadToEnd(*Open(index, info));
         } catch (const ZipError& error) {
             if (error.BadCrc()) {
                 ReportBadChecksum(info.name);
@@ -61,10 +96,9 @@ class Verification {
         }
     }
 
-    void ReadToEnd(std::uint64_t index) {
-        const auto reader = archive_.OpenEntry(index, password_);
+    void ReadToEnd(EntryReader& reader) {
         std::array<char, 65536> buffer;
-        while (const std::size_t read = reader->Read(buffer.data(), buffer.size())) {
+        while (const std::size_t read = reader.Read(buffer.data(), buffer.size())) {
             doneBytes_ += read;
             ShowProgress();
             if (context_.state.ExecutionCancelled) {
@@ -98,6 +132,7 @@ class Verification {
     std::uint64_t totalBytes_ = 0;
     std::uint64_t doneBytes_ = 0;
     bool failed_ = false;
+    std::unique_ptr<AesKeyPool> ownKeys_;
 };
 
 }  // namespace

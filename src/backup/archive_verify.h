@@ -4,6 +4,7 @@
 
 namespace quillav {
 
+class AesKeyPool;
 class Clock;
 class RunView;
 struct RunState;
@@ -13,6 +14,9 @@ struct VerifyContext {
     RunState& state;
     RunView& view;
     const Clock& clock;
+    // The run's key derivations for the archive password, when it has them (the keys of the
+    // entries it wrote are known there); else the verification derives its own.
+    AesKeyPool* keys = nullptr;
 };
 
 enum class VerifyResult { Passed, Failed, Cancelled };
@@ -21,10 +25,11 @@ enum class VerifyResult { Passed, Failed, Cancelled };
 enum class VerifyScope { AllEntries, FirstProblem };
 
 // Tests every entry of the archive the way an unpacker would read it: decrypts with the
-// password (Windows-1252 bytes; empty for none), inflates and compares the CRC-32 (for AES
-// entries that store none, the authentication code); with a password, a file entry that is
-// not encrypted is a problem too. Each problem becomes a "Fehler:" line naming the entry; the
-// actual bar shows the bytes tested. Stops when the run is cancelled.
+// password (Windows-1252 bytes; empty for none), inflates and compares the CRC-32 and, for AES
+// entries, the authentication code; with a password, a file entry that is not encrypted is a
+// problem too. Each problem becomes a "Fehler:" line naming the entry; the actual bar shows the
+// bytes tested. Stops when the run is cancelled. The keys of the AES entries are derived on
+// the other cores ahead of the entry being read.
 VerifyResult VerifyArchive(const std::string& path, const std::string& password,
                            VerifyContext& context, VerifyScope scope = VerifyScope::AllEntries);
 

@@ -1,5 +1,6 @@
 #include "backup/backup_job.h"
 
+#include "backup/aes_key_pool.h"
 #include "backup/temp_files.h"
 #include "backup/working_archive.h"
 #include "logging/run_frame.h"

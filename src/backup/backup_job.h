@@ -10,6 +10,7 @@
 
 namespace quillav {
 
+class AesKeyPool;
 class Clock;
 class EventLog;
 class FtpSession;
@@ -53,6 +54,8 @@ struct BackupJob {
 
     ArchivePlan plan;
     std::string password;  // Windows-1252 bytes; empty: no encryption
+    // With a password: the key derivations of this run's encrypted entries.
+    std::unique_ptr<AesKeyPool> aesKeys;
     // Update mode: the archive being updated, open from the removal of vanished entries on.
     std::unique_ptr<WorkingArchive> archive;
     // Update mode: the archive passed its check before the run built on it.

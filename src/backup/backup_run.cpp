@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "backup/aes_key_pool.h"
 #include "backup/archive_phase.h"
 #include "backup/backup_job.h"
 #include "backup/backup_selection.h"
@@ -65,6 +66,9 @@ std::string ArchivePassword(const BackupTask& task) {
 
 void PrepareArchive(BackupJob& job, const BackupTask& task) {
     job.password = ArchivePassword(task);
+    if (!job.password.empty()) {
+        job.aesKeys = std::make_unique<AesKeyPool>(job.password);
+    }
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
 }

@@ -118,18 +118,13 @@ zip_source* CreateTrackedFileSource(const std::string& file, const std::string& 
                                     ZipFileEvents& events) {
     auto* state = new TrackedFile{file, entryName, events};
     zip_error_init(&state->error);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(Command, state, &error);
-    if (source == nullptr) {
+    try {
+        return CreateFunctionSource(Command, state);
+    } catch (const ZipError&) {
         zip_error_fini(&state->error);
         delete state;
-        const ZipError failure(zip_error_code_zip(&error), zip_error_code_system(&error),
-                               zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw failure;
+        throw;
     }
-    return source;
 }
 
 }  // namespace quillav

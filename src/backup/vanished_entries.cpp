@@ -116,7 +116,7 @@ VerifyResult CheckArchive(BackupJob& job) {
     job.view.SetActualText("Vorhandenes Backup wird geprüft...");
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
-    VerifyContext context{job.state, job.view, job.clock};
+    VerifyContext context{job.state, job.view, job.clock, job.aesKeys.get()};
     return VerifyArchive(job.archive->WorkingPath(), job.password, context,
                          VerifyScope::FirstProblem);
 }

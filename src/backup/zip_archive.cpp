@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+#include "backup/aes_entry_source.h"
+
 namespace quillav {
 namespace {
 
@@ -63,6 +65,20 @@ bool ZipError::OutOfRoom() const {
 
 bool ZipError::BadCrc() const {
     return zipCode_ == ZIP_ER_CRC;
+}
+
+zip_source* CreateFunctionSource(zip_int64_t (*callback)(void*, void*, zip_uint64_t,
+                                                         zip_source_cmd_t),
+                                 void* state) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source* source = zip_source_function_create(callback, state, &error);
+    if (source == nullptr) {
+        const ZipError failure = ErrorOf(&error);
+        zip_error_fini(&error);
+        throw failure;
+    }
+    return source;
 }
 
 ZipEntryReader::~ZipEntryReader() {
@@ -130,6 +146,7 @@ ZipEntryInfo ZipArchive::Info(std::uint64_t index) const {
     info.size = stat.size;
     info.compressedSize = stat.comp_size;
     info.crc = stat.crc;
+    info.compression = stat.comp_method;
     info.encryption = stat.encryption_method;
     return info;
 }
@@ -204,7 +221,10 @@ void ZipArchive::Stamp(std::uint64_t index, std::time_t modified, std::uint32_t 
 }
 
 std::uint64_t ZipArchive::AddFile(const std::string& name, zip_source* source, std::time_t modified,
-                                  const std::string& password) {
+                                  AesKeyPool* encryption) {
+    if (encryption != nullptr) {
+        source = CreateAesEntrySource(source, *encryption);
+    }
     const zip_int64_t added = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (added < 0) {
         zip_source_free(source);
@@ -213,9 +233,11 @@ std::uint64_t ZipArchive::AddFile(const std::string& name, zip_source* source, s
     changed_ = true;
     const auto index = static_cast<std::uint64_t>(added);
     Settle(index, [&] {
+        // the source delivers the data encrypted already: the entry is marked AES-256 but gets
+        // no password, which would make libzip encrypt it a second time
         if (zip_set_file_compression(archive_, index, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
-            (!password.empty() &&
-             zip_file_set_encryption(archive_, index, ZIP_EM_AES_256, password.c_str()) != 0)) {
+            (encryption != nullptr &&
+             zip_file_set_encryption(archive_, index, ZIP_EM_AES_256, nullptr) != 0)) {
             ThrowLastError();
         }
         Stamp(index, modified, kFileAttributes);

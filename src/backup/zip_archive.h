@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zip.h>
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -8,11 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-struct zip;
-struct zip_file;
-struct zip_source;
-
 namespace quillav {
+
+class AesKeyPool;
 
 // A libzip failure: its own code (ZIP_ER_*), the system's errno behind it (0 when none) and
 // libzip's message.
@@ -31,16 +31,31 @@ class ZipError : public std::runtime_error {
     int systemCode_;
 };
 
-// One entry opened for reading; every read is checked (inflate, and the CRC-32 at the end).
-class ZipEntryReader {
+// A libzip source run by `callback` on `state`; throws ZipError when libzip cannot make it (the
+// state is then still the caller's to free).
+zip_source* CreateFunctionSource(zip_int64_t (*callback)(void*, void*, zip_uint64_t,
+                                                         zip_source_cmd_t),
+                                 void* state);
+
+// One entry opened for reading.
+class EntryReader {
   public:
-    explicit ZipEntryReader(zip_file* file) : file_(file) {}
-    ~ZipEntryReader();
-    ZipEntryReader(const ZipEntryReader&) = delete;
-    ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+    EntryReader() = default;
+    virtual ~EntryReader() = default;
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
 
     // Bytes read into `buffer`, 0 at the end; throws ZipError.
-    std::size_t Read(void* buffer, std::size_t size);
+    virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+};
+
+// An entry read through libzip; every read is checked (inflate, and the CRC-32 at the end).
+class ZipEntryReader final : public EntryReader {
+  public:
+    explicit ZipEntryReader(zip_file* file) : file_(file) {}
+    ~ZipEntryReader() override;
+
+    std::size_t Read(void* buffer, std::size_t size) override;
 
   private:
     zip_file* file_;
@@ -52,7 +67,8 @@ struct ZipEntryInfo {
     std::uint64_t size = 0;
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
-    std::uint16_t encryption = 0;  // ZIP_EM_*
+    std::uint16_t compression = 0;  // ZIP_CM_*, under the encryption
+    std::uint16_t encryption = 0;   // ZIP_EM_*
 };
 
 // A ZIP archive through libzip. Changes are kept in memory until Close writes the whole archive
@@ -85,10 +101,10 @@ class ZipArchive {
     // Takes back the changes of an entry of the opened archive (a deletion, say).
     void Restore(std::uint64_t index) noexcept;
     // Adds an entry with the data of `source` (taken over, also on failure), deflated at level 6,
-    // AES-256 encrypted when `password` is not empty, stamped with `modified` (DOS time and
-    // extended timestamp), Unix mode 0644 (folders 0755).
+    // encrypted with WinZip AES-256 under the pool's password when `encryption` is given, stamped
+    // with `modified` (DOS time and extended timestamp), Unix mode 0644 (folders 0755).
     std::uint64_t AddFile(const std::string& name, zip_source* source, std::time_t modified,
-                          const std::string& password);
+                          AesKeyPool* encryption);
     std::uint64_t AddFolder(const std::string& name, std::time_t modified);
 
     // Asked very often while Close writes; true stops it with a cancel error.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/aes_key_pool.h"
 #include "backup/archive_names.h"
 #include "backup/archive_verify.h"
 #include "backup/tracked_file_source.h"
@@ -52,11 +53,12 @@ class ZipArchiveTest : public ::testing::Test {
                       const std::vector<std::pair<std::string, std::string>>& files,
                       const std::string& password) {
         ZipArchive zip(archive.string(), ZipArchive::Mode::Create);
+        const auto keys = password.empty() ? nullptr : std::make_unique<AesKeyPool>(password);
         for (const auto& [name, content] : files) {
             const fs::path source = dir_ / "src" / name;
             WriteText(source, content);
             zip.AddFile(name, CreateTrackedFileSource(source.string(), name, events_), modified_,
-                        password);
+                        keys.get());
         }
         zip.AddFolder("web/", modified_);
         zip.Close();
@@ -136,6 +138,45 @@ TEST_F(ZipArchiveTest, APasswordEncryptsEveryFileWithAes256) {
     EXPECT_EQ(state_.LogMessages, Lines{});
 }
 
+// The encryption runs over whole buffers with its own counter and key stream: entries of sizes
+// around its block and buffer bounds (and both incompressible and compressible data) must come
+// out byte for byte through 7z and through libzip's own WinZip-AES reader.
+TEST_F(ZipArchiveTest, EncryptedEntriesOfEverySizeUnpackWithOtherReaders) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::size_t size : {0, 1, 15, 16, 17, 19, 20, 8191, 8192, 8193, 131073, 1000003}) {
+        files.emplace_back("random-" + std::to_string(size), RandomBytes(size, size + 7));
+    }
+    std::string text;
+    while (text.size() < 700000) {
+        text += "Zeile " + std::to_string(text.size()) + " einer gut packbaren Datei\n";
+    }
+    files.emplace_back("text.txt", text);
+    const fs::path archive = dir_ / "sizes.zip";
+    WriteArchive(archive, files, "Kennwort mit Leerzeichen");
+
+    const fs::path out = dir_ / "out";
+    const ProcessResult unpack =
+        SevenZip({"x", "-pKennwort mit Leerzeichen", "-o" + out.string(), archive.string()});
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.out;
+    ZipArchive zip(archive.string(), ZipArchive::Mode::Read);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& [name, content] = files[index];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadText(out / name), content);
+        EXPECT_EQ(zip.Info(index).encryption, ZIP_EM_AES_256);
+        const auto reader = zip.OpenEntry(index, "Kennwort mit Leerzeichen");
+        std::string read(content.size() + 1, '\0');
+        std::size_t got = 0;
+        while (const std::size_t step = reader->Read(read.data() + got, read.size() - got)) {
+            got += step;
+        }
+        EXPECT_EQ(read.substr(0, got), content);
+    }
+    EXPECT_LT(zip.Info(files.size() - 1).compressedSize, text.size() / 4) << "deflated";
+    EXPECT_EQ(Verify(archive, "Kennwort mit Leerzeichen"), VerifyResult::Passed);
+    EXPECT_EQ(state_.LogMessages, Lines{});
+}
+
 // The verification's findings, each as its report line.
 struct DamageCase {
     const char* title;
@@ -157,6 +198,12 @@ TEST_F(ZipArchiveTest, TheVerificationReportsDamageAndWrongPasswords) {
          {"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"}},
         {"a flipped byte under AES",
          RandomBytes(20000, 3),
+         "pw",
+         "pw",
+         true,
+         {"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"}},
+        {"a flipped byte of deflated AES data (the authentication code finds it first)",
+         std::string(30000, 'a') + RandomBytes(64, 6) + std::string(30000, 'b'),
          "pw",
          "pw",
          true,
