@@ -56,8 +56,9 @@ class Verification {
     }
 
   private:
+    // Other key lengths (not written here) go through libzip.
     bool ReadsAsAes(const ZipEntryInfo& info) const {
-        return !password_.empty() && IsWinZipAes(info.encryption);
+        return !password_.empty() && info.encryption == ZIP_EM_AES_256;
     }
 
     AesKeyPool& Keys() {

@@ -33,11 +33,6 @@ const EVP_CIPHER* Aes256Ecb() {
 
 }  // namespace
 
-bool IsWinZipAes(std::uint16_t encryptionMethod) {
-    return encryptionMethod == ZIP_EM_AES_128 || encryptionMethod == ZIP_EM_AES_192 ||
-           encryptionMethod == ZIP_EM_AES_256;
-}
-
 WinZipAesKeys::~WinZipAesKeys() {
     OPENSSL_cleanse(cipherKey.data(), cipherKey.size());
     OPENSSL_cleanse(macKey.data(), macKey.size());

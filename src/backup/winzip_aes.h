@@ -33,9 +33,6 @@ struct WinZipAesKeys {
     std::array<std::uint8_t, kAesVerifierSize> verifier{};
 };
 
-// True for an entry encrypted with WinZip AES (any key length).
-bool IsWinZipAes(std::uint16_t encryptionMethod);
-
 // Throws ZipError when OpenSSL fails (out of memory).
 WinZipAesKeys DeriveWinZipAesKeys(const std::string& password, const AesSalt& salt);
 AesSalt RandomAesSalt();
