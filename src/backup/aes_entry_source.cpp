@@ -56,8 +56,9 @@ class AesEntry {
     bool deflated_ = false;
     bool finished_ = false;  // authentication code produced
     bool complete_ = false;  // every byte delivered: CRC and sizes are known
-    std::vector<std::uint8_t> input_ = std::vector<std::uint8_t>(kChunk);
-    std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(kChunk);
+    // only while open: libzip keeps every entry's source until the archive is written
+    std::vector<std::uint8_t> input_;
+    std::vector<std::uint8_t> output_;
     std::size_t outputBegin_ = 0;
     std::size_t outputEnd_ = 0;
     std::uint32_t crc_ = 0;
@@ -82,6 +83,8 @@ zip_int64_t AesEntry::Open() {
     if (zip_source_open(plain_) < 0) {
         return FailFromPlain();
     }
+    input_.resize(kChunk);
+    output_.resize(kChunk);
     try {
         const WinZipAesKeys keys = keys_.TakeFresh();
         cipher_ = std::make_unique<WinZipAesStream>(keys);
@@ -189,6 +192,8 @@ zip_int64_t AesEntry::Read(std::uint8_t* data, zip_uint64_t length) {
 zip_int64_t AesEntry::Close() {
     EndDeflate();
     cipher_.reset();
+    std::vector<std::uint8_t>().swap(input_);
+    std::vector<std::uint8_t>().swap(output_);
     return zip_source_close(plain_) < 0 ? FailFromPlain() : 0;
 }
 
