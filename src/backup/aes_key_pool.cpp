@@ -1,9 +1,20 @@
 #include "backup/aes_key_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <exception>
 
 namespace quillav {
+namespace {
+
+// The workers yield to the thread that downloads, writes and keeps the window going: they use
+// what it leaves of the cores.
+void LowerThisThreadsPriority() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+}
+
+}  // namespace
 
 AesKeyPool::AesKeyPool(std::string password) : password_(std::move(password)) {}
 
@@ -19,47 +30,46 @@ AesKeyPool::~AesKeyPool() {
 }
 
 void AesKeyPool::PrepareFresh(std::size_t count) {
-    std::vector<AesSalt> salts(count);
-    std::generate(salts.begin(), salts.end(), RandomAesSalt);
     const std::lock_guard lock(mutex_);
-    for (const AesSalt& salt : salts) {
-        Queue(salt, true);
+    if (count > freshPlanned_) {
+        freshWanted_ += count - freshPlanned_;
+        freshPlanned_ = count;
+        StartWorkers();
+        changed_.notify_all();
     }
-    StartWorkers();
 }
 
 void AesKeyPool::Prefetch(const std::vector<AesSalt>& salts) {
     const std::lock_guard lock(mutex_);
     for (const AesSalt& salt : salts) {
-        if (!known_.contains(salt) && !underWay_.contains(salt)) {
-            Queue(salt, false);
+        if (!known_.contains(salt) && underWay_.insert(salt).second) {
+            prefetch_.push_back(salt);
         }
     }
     StartWorkers();
+    changed_.notify_all();
 }
 
 void AesKeyPool::DropPrefetch() {
     const std::lock_guard lock(mutex_);
-    std::erase_if(queue_, [this](const std::pair<AesSalt, bool>& job) {
-        if (!job.second) {
-            underWay_.erase(job.first);
-        }
-        return !job.second;
-    });
+    for (const AesSalt& salt : prefetch_) {
+        underWay_.erase(salt);
+    }
+    prefetch_.clear();
     changed_.notify_all();
 }
 
-void AesKeyPool::Queue(const AesSalt& salt, bool fresh) {
-    queue_.emplace_back(salt, fresh);
-    underWay_.insert(salt);
-    freshUnderWay_ += fresh ? 1 : 0;
-    changed_.notify_one();
+bool AesKeyPool::FreshDue() const {
+    return freshWanted_ > 0 && freshReady_.size() + freshBusy_ < kFreshAhead;
 }
 
-// One worker per core: the thread that writes the archive shares the cores with them, and waits
-// for a key only when the workers are behind.
+bool AesKeyPool::FreshComing() const {
+    return freshBusy_ > 0 || freshWanted_ > 0;
+}
+
+// One worker per core.
 void AesKeyPool::StartWorkers() {
-    if (!workers_.empty() || queue_.empty()) {
+    if (!workers_.empty()) {
         return;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -69,34 +79,55 @@ void AesKeyPool::StartWorkers() {
 }
 
 void AesKeyPool::Work() {
+    LowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !prefetch_.empty() || FreshDue(); });
         if (stopping_) {
             return;
         }
-        const auto [salt, fresh] = queue_.front();
-        queue_.pop_front();
-        lock.unlock();
-        std::exception_ptr failure;
-        WinZipAesKeys keys;
-        try {
-            keys = DeriveWinZipAesKeys(password_, salt);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        underWay_.erase(salt);
-        freshUnderWay_ -= fresh ? 1 : 0;
-        // a failed derivation is done again by whoever needs it, and fails there
-        if (!failure) {
-            Remember(keys);
-            if (fresh) {
-                freshReady_.push_back(keys);
-            }
+        // a prefetched key is awaited by a reader; fresh ones are wanted later
+        if (!prefetch_.empty()) {
+            DerivePrefetched(lock);
+        } else {
+            DeriveFresh(lock);
         }
         changed_.notify_all();
     }
+}
+
+// A failed derivation (out of memory) is done again by whoever needs the key, and fails there.
+void AesKeyPool::DerivePrefetched(std::unique_lock<std::mutex>& lock) {
+    const AesSalt salt = prefetch_.front();
+    prefetch_.pop_front();
+    lock.unlock();
+    try {
+        const WinZipAesKeys keys = DeriveWinZipAesKeys(password_, salt);
+        lock.lock();
+        Remember(keys);
+    } catch (...) {
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
+    }
+    underWay_.erase(salt);
+}
+
+void AesKeyPool::DeriveFresh(std::unique_lock<std::mutex>& lock) {
+    --freshWanted_;
+    ++freshBusy_;
+    lock.unlock();
+    try {
+        const WinZipAesKeys keys = DeriveWinZipAesKeys(password_, RandomAesSalt());
+        lock.lock();
+        Remember(keys);
+        freshReady_.push_back(keys);
+    } catch (...) {
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
+    }
+    --freshBusy_;
 }
 
 void AesKeyPool::Remember(const WinZipAesKeys& keys) {
@@ -115,7 +146,7 @@ WinZipAesKeys AesKeyPool::DeriveHere(const AesSalt& salt, std::unique_lock<std::
 
 WinZipAesKeys AesKeyPool::TakeFresh() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !freshReady_.empty() || freshUnderWay_ == 0; });
+    changed_.wait(lock, [this] { return !freshReady_.empty() || !FreshComing(); });
     if (freshReady_.empty()) {
         lock.unlock();
         const AesSalt salt = RandomAesSalt();
@@ -124,6 +155,7 @@ WinZipAesKeys AesKeyPool::TakeFresh() {
     }
     const WinZipAesKeys keys = freshReady_.front();
     freshReady_.pop_front();
+    changed_.notify_all();  // room for one more ahead
     return keys;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "backup/aes_key_pool.h"
 #include "backup/backup_job.h"
 #include "backup/backup_progress.h"
 #include "backup/entry_names.h"
@@ -139,6 +140,10 @@ void TakeDownloaded(BackupJob& job, const FileToSave& file, const std::string& t
                     const std::string& target) {
     ++job.tempCounter;
     job.zipFilesList.push_back({tempName, file.entryName});
+    // its key is derived meanwhile, on a core the download leaves free
+    if (job.aesKeys) {
+        job.aesKeys->PrepareFresh(job.zipFilesList.size());
+    }
     try {
         if (file.remoteTime > 0) {
             SetLocalFileModTime(target, file.remoteTime);
