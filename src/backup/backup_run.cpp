@@ -65,6 +65,7 @@ std::string ArchivePassword(const BackupTask& task) {
 
 void PrepareArchive(BackupJob& job, const BackupTask& task) {
     job.password = ArchivePassword(task);
+    job.sealArchive = !task.fullBackup && !job.password.empty();
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/archive_sealing.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
 #include "backup/entry_names.h"
@@ -108,17 +109,42 @@ void FallBackToFullArchive(BackupJob& job) {
     job.pendingDeleted.clear();
     job.plan = KeepingPrevious(job.plan);
     job.store.SetCombinedExec(job.taskName, 0);
+    ForgetStoredSeal(job);
+}
+
+// Every entry read with the password; an archive that passes gets a fresh seal.
+VerifyResult CheckEveryEntry(BackupJob& job, const std::string& path) {
+    PendingSeal seal(job, path);
+    VerifyContext context{job.state, job.view, job.clock};
+    const VerifyResult result =
+        VerifyArchive(path, job.password, context, VerifyScope::FirstProblem);
+    if (result != VerifyResult::Passed) {
+        return result;
+    }
+    if (!seal.Make()) {
+        return VerifyResult::Cancelled;
+    }
+    seal.Store();
+    return VerifyResult::Passed;
 }
 
 // An update carries every old entry over unread: they must all open with the task's password
-// and pass their check now, or the new archive could never be verified.
+// and pass their check now, or the new archive could never be verified. Bytes that passed it
+// before with the same password, as their seal shows, need not be read entry by entry again.
 VerifyResult CheckArchive(BackupJob& job) {
     job.view.SetActualText("Vorhandenes Backup wird geprüft...");
     job.view.SetActualProgress(0);
     job.LetMessagesThrough();
-    VerifyContext context{job.state, job.view, job.clock};
-    return VerifyArchive(job.archive->WorkingPath(), job.password, context,
-                         VerifyScope::FirstProblem);
+    const std::string& path = job.archive->WorkingPath();
+    switch (CheckStoredSeal(job, path)) {
+        case SealMatch::Matches:
+            return VerifyResult::Passed;
+        case SealMatch::Stopped:
+            return VerifyResult::Cancelled;
+        case SealMatch::Differs:
+            break;
+    }
+    return CheckEveryEntry(job, path);
 }
 
 }  // namespace
