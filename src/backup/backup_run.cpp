@@ -65,9 +65,9 @@ std::string ArchivePassword(const BackupTask& task) {
 
 void PrepareArchive(BackupJob& job, const BackupTask& task) {
     job.password = ArchivePassword(task);
-    job.sealArchive = !task.fullBackup && !job.password.empty();
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
+    job.sealArchive = !task.fullBackup && !job.password.empty();
 }
 
 // Steps from the selection to the end of the downloads; ends early on a cancel or an abort.

@@ -112,25 +112,17 @@ void FallBackToFullArchive(BackupJob& job) {
     ForgetStoredSeal(job);
 }
 
-// Every entry read with the password; an archive that passes gets a fresh seal.
-VerifyResult CheckEveryEntry(BackupJob& job, const std::string& path) {
-    PendingSeal seal(job, path);
+// An update carries every old entry over unread: they must all open with the task's password
+// and pass their check now, or the new archive could never be verified.
+VerifyResult CheckEveryEntry(BackupJob& job) {
+    job.LetMessagesThrough();
     VerifyContext context{job.state, job.view, job.clock};
-    const VerifyResult result =
-        VerifyArchive(path, job.password, context, VerifyScope::FirstProblem);
-    if (result != VerifyResult::Passed) {
-        return result;
-    }
-    if (!seal.Make()) {
-        return VerifyResult::Cancelled;
-    }
-    seal.Store();
-    return VerifyResult::Passed;
+    return VerifyArchive(job.archive->WorkingPath(), job.password, context,
+                         VerifyScope::FirstProblem);
 }
 
-// An update carries every old entry over unread: they must all open with the task's password
-// and pass their check now, or the new archive could never be verified. Bytes that passed it
-// before with the same password, as their seal shows, need not be read entry by entry again.
+// Bytes that passed the check before with the same password, as their seal shows, need not be
+// read entry by entry again; bytes that pass it now get a fresh seal.
 VerifyResult CheckArchive(BackupJob& job) {
     job.view.SetActualText("Vorhandenes Backup wird geprüft...");
     job.view.SetActualProgress(0);
@@ -144,7 +136,16 @@ VerifyResult CheckArchive(BackupJob& job) {
         case SealMatch::Differs:
             break;
     }
-    return CheckEveryEntry(job, path);
+    PendingSeal seal(job, path);
+    const VerifyResult result = CheckEveryEntry(job);
+    if (result != VerifyResult::Passed) {
+        return result;
+    }
+    if (!seal.Make()) {
+        return VerifyResult::Cancelled;
+    }
+    seal.Store();
+    return VerifyResult::Passed;
 }
 
 }  // namespace
