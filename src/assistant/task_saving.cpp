@@ -62,14 +62,22 @@ void WriteAll(TaskSaveContext& context, TaskKind kind, Task& task, std::string_v
     const bool automatic = task.schedule.automaticEnabled;
     task.nextExec = 0;
     SettingsStore::Transaction transaction(context.store);
+    // an edit keeps the archive's seal: another password or archive simply does not match it
+    std::optional<std::string> seal;
     if (!editingItem.empty() && store.TaskExists(kind, editingItem)) {
         task.lastExec = LastRunOf(store, kind, editingItem);
+        if (kind == TaskKind::Backup) {
+            seal = store.ArchiveSeal(editingItem);
+        }
         store.DeleteTask(kind, editingItem);
     }
     if (replaceExisting) {
         store.DeleteTask(kind, task.name);
     }
     store.WriteTask(task);
+    if (seal) {
+        store.SetArchiveSeal(task.name, *seal);
+    }
     store.UpsertProfile(task.connection);
     if (automatic) {
         task.nextExec =

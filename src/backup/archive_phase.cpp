@@ -5,6 +5,7 @@
 
 #include "backup/aes_key_pool.h"
 #include "backup/archive_entries.h"
+#include "backup/archive_sealing.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
 #include "backup/backup_report.h"
@@ -139,8 +140,12 @@ void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
         // an update that wrote nothing leaves the very bytes that were checked before it
         const bool alreadyChecked = job.archiveChecked && !job.archive->Changed();
-        if (alreadyChecked || Verify(job)) {
+        PendingSeal seal(job, job.archive->WorkingPath());
+        if (alreadyChecked || (Verify(job) && seal.Make())) {
             Commit(job, frame);
+            if (!frame.Aborted()) {
+                seal.Store();
+            }
         } else if (!job.Cancelled()) {
             frame.SetAborted("Verifizierung des Backups fehlgeschlagen");
         }

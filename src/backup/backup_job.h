@@ -60,6 +60,9 @@ struct BackupJob {
     std::unique_ptr<WorkingArchive> archive;
     // Update mode: the archive passed its check before the run built on it.
     bool archiveChecked = false;
+    // The task updates its archive and has a password: a seal of the archive's verified bytes
+    // spares the next update the per-entry check.
+    bool sealArchive = false;
 
     int tempCounter = 0;    // files downloaded
     int tempNamesUsed = 0;  // highest temporary number a download began with

@@ -71,6 +71,7 @@ void PrepareArchive(BackupJob& job, const BackupTask& task) {
     }
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
+    job.sealArchive = !task.fullBackup && !job.password.empty();
 }
 
 // Steps from the selection to the end of the downloads; ends early on a cancel or an abort.

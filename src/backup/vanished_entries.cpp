@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/archive_sealing.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
 #include "backup/entry_names.h"
@@ -108,17 +109,43 @@ void FallBackToFullArchive(BackupJob& job) {
     job.pendingDeleted.clear();
     job.plan = KeepingPrevious(job.plan);
     job.store.SetCombinedExec(job.taskName, 0);
+    ForgetStoredSeal(job);
 }
 
 // An update carries every old entry over unread: they must all open with the task's password
 // and pass their check now, or the new archive could never be verified.
-VerifyResult CheckArchive(BackupJob& job) {
-    job.view.SetActualText("Vorhandenes Backup wird geprüft...");
-    job.view.SetActualProgress(0);
+VerifyResult CheckEveryEntry(BackupJob& job) {
     job.LetMessagesThrough();
     VerifyContext context{job.state, job.view, job.clock, job.aesKeys.get()};
     return VerifyArchive(job.archive->WorkingPath(), job.password, context,
                          VerifyScope::FirstProblem);
+}
+
+// Bytes that passed the check before with the same password, as their seal shows, need not be
+// read entry by entry again; bytes that pass it now get a fresh seal.
+VerifyResult CheckArchive(BackupJob& job) {
+    job.view.SetActualText("Vorhandenes Backup wird geprüft...");
+    job.view.SetActualProgress(0);
+    job.LetMessagesThrough();
+    const std::string& path = job.archive->WorkingPath();
+    switch (CheckStoredSeal(job, path)) {
+        case SealMatch::Matches:
+            return VerifyResult::Passed;
+        case SealMatch::Stopped:
+            return VerifyResult::Cancelled;
+        case SealMatch::Differs:
+            break;
+    }
+    PendingSeal seal(job, path);
+    const VerifyResult result = CheckEveryEntry(job);
+    if (result != VerifyResult::Passed) {
+        return result;
+    }
+    if (!seal.Make()) {
+        return VerifyResult::Cancelled;
+    }
+    seal.Store();
+    return VerifyResult::Passed;
 }
 
 }  // namespace

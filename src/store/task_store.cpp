@@ -13,6 +13,7 @@ constexpr std::string_view kFilesList = "Files";
 constexpr std::string_view kFoldersList = "Folders";
 constexpr std::string_view kIncludeList = "Filters\\Include";
 constexpr std::string_view kExcludeList = "Filters\\Exclude";
+constexpr std::string_view kArchiveSeal = "ArchiveSeal";
 constexpr std::size_t kMaxTaskNameLength = 30;
 
 std::string ProductPath(std::string_view child) {
@@ -200,7 +201,7 @@ bool TaskStore::TaskExists(TaskKind kind, std::string_view name) {
 }
 
 SettingsKey TaskStore::OpenTaskKey(TaskKind kind, std::string_view name) {
-    auto key = IsValidTaskName(name) ? store_.OpenKey(TaskKeyPath(kind, name)) : std::nullopt;
+    auto key = FindTaskKey(kind, name);
     if (!key) {
         throw StoreError("Der Auftrag \"" + std::string(name) + "\" existiert nicht (Schlüssel \"" +
                          TaskKeyPath(kind, name) + "\").");
@@ -306,20 +307,44 @@ void TaskStore::DeleteTask(TaskKind kind, std::string_view name) {
 void TaskStore::WriteRunTimes(TaskKind kind, std::string_view name, DateTime nextExec,
                               DateTime startOfRun) {
     SettingsStore::Transaction transaction(store_);
-    if (auto key = IsValidTaskName(name) ? store_.OpenKey(TaskKeyPath(kind, name)) : std::nullopt) {
+    if (auto key = FindTaskKey(kind, name)) {
         WriteRunTimesTail(*key, nextExec, startOfRun);
     }
     transaction.Commit();
 }
 
 void TaskStore::WriteNextExec(TaskKind kind, std::string_view name, DateTime nextExec) {
-    if (auto key = IsValidTaskName(name) ? store_.OpenKey(TaskKeyPath(kind, name)) : std::nullopt) {
+    if (auto key = FindTaskKey(kind, name)) {
         key->WriteDateTime("NextExec", nextExec);
     }
 }
 
 void TaskStore::SetCombinedExec(std::string_view name, std::int32_t count) {
     OpenTaskKey(TaskKind::Backup, name).WriteInteger("CombinedExec", count);
+}
+
+std::optional<SettingsKey> TaskStore::FindTaskKey(TaskKind kind, std::string_view name) {
+    return IsValidTaskName(name) ? store_.OpenKey(TaskKeyPath(kind, name)) : std::nullopt;
+}
+
+std::optional<std::string> TaskStore::ArchiveSeal(std::string_view name) {
+    const auto key = FindTaskKey(TaskKind::Backup, name);
+    if (!key || key->KindOf(kArchiveSeal) != ValueKind::String) {
+        return std::nullopt;
+    }
+    return key->ReadString(kArchiveSeal);
+}
+
+void TaskStore::SetArchiveSeal(std::string_view name, const std::string& seal) {
+    if (auto key = FindTaskKey(TaskKind::Backup, name)) {
+        key->WriteString(kArchiveSeal, seal);
+    }
+}
+
+void TaskStore::ClearArchiveSeal(std::string_view name) {
+    if (auto key = FindTaskKey(TaskKind::Backup, name)) {
+        key->DeleteValue(kArchiveSeal);
+    }
 }
 
 std::vector<std::string> TaskStore::ListProfiles() {

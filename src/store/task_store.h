@@ -60,6 +60,12 @@ class TaskStore {
     void WriteNextExec(TaskKind kind, std::string_view name, DateTime nextExec);
     void SetCombinedExec(std::string_view name, std::int32_t count);
 
+    // "ArchiveSeal" of a backup task: the seal of the archive its update runs build on. Read as
+    // none when the task or the value is missing; written only to a task key that still exists.
+    std::optional<std::string> ArchiveSeal(std::string_view name);
+    void SetArchiveSeal(std::string_view name, const std::string& seal);
+    void ClearArchiveSeal(std::string_view name);
+
     std::vector<std::string> ListProfiles();
     std::optional<FtpProfile> FindProfile(std::string_view host);
     // Updates the first profile of exactly this server address, or adds one under the lowest
@@ -70,6 +76,8 @@ class TaskStore {
 
   private:
     SettingsKey OpenTaskKey(TaskKind kind, std::string_view name);
+    // None for a missing task.
+    std::optional<SettingsKey> FindTaskKey(TaskKind kind, std::string_view name);
 
     SettingsStore& store_;
 };

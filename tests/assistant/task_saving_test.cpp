@@ -102,10 +102,12 @@ TEST_F(TaskSavingTest, ClashAsksAndEditingMayChangeOnlyTheCase) {
 
     // Editing under the same name in another case asks nothing and renames.
     store_.WriteRunTimes(TaskKind::Backup, "DATEN", 0, 46000);
+    store_.SetArchiveSeal("DATEN", "1:100000:ab:cd");
     EXPECT_TRUE(SaveTask(context_, Backup("daten"), "DATEN", [&] { return ++asked, false; }));
     EXPECT_EQ(asked, 2);
     EXPECT_THAT(store_.ListTasks(TaskKind::Backup), ElementsAre("daten"));
     EXPECT_EQ(store_.LoadBackupTask("daten").lastExec, 46000);  // the last run stays
+    EXPECT_EQ(store_.ArchiveSeal("daten"), "1:100000:ab:cd");   // and the archive's seal
     EXPECT_THAT(Log(), HasSubstr("Backup-Auftrag bearbeitet"));
 }
 

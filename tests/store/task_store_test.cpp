@@ -230,6 +230,33 @@ TEST_F(TaskStoreTest, RunTimes) {
     EXPECT_FALSE(store_.TaskExists(TaskKind::Backup, "Gone"));
 }
 
+// The archive seal lives beside the task's values: a save keeps it, a deleted task takes it
+// along and does not come back as a bare key for it.
+TEST_F(TaskStoreTest, ArchiveSeal) {
+    store_.WriteTask(SampleBackup("Daten"));
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), std::nullopt);
+
+    store_.SetArchiveSeal("DATEN", "1:100000:ab:cd");
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), "1:100000:ab:cd");
+    store_.WriteTask(SampleBackup("Daten"));
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), "1:100000:ab:cd");
+    EXPECT_EQ(store_.ArchiveSeal("Other"), std::nullopt);
+
+    store_.ClearArchiveSeal("Daten");
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), std::nullopt);
+    store_.ClearArchiveSeal("Daten");
+
+    // a value of another kind is no seal
+    Key(std::string(kBackups) + "\\Daten").WriteInteger("ArchiveSeal", 1);
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), std::nullopt);
+
+    store_.DeleteTask(TaskKind::Backup, "Daten");
+    store_.SetArchiveSeal("Daten", "1:100000:ab:cd");
+    store_.ClearArchiveSeal("Daten");
+    EXPECT_FALSE(store_.TaskExists(TaskKind::Backup, "Daten"));
+    EXPECT_EQ(store_.ArchiveSeal("Daten"), std::nullopt);
+}
+
 TEST_F(TaskStoreTest, UpsertProfileTakesTheLowestFreeNumber) {
     const std::string ftps = "\\Software\\KELTRA\\Quillaverendorix\\FTPs";
     EXPECT_EQ(store_.UpsertProfile({"first.example", "u", "", true, false, 0, ""}), "1");
