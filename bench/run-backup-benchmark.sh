@@ -21,8 +21,9 @@
 #            ours      `quillav-cli run backup`, full mode, no password
 #            ours-aes  the same with an archive password (WinZip AES-256)
 #          The local copy that zip and 7z read is made once by the sync task (untimed, checked).
-#   UPD    bench.py group: an update-mode run (FullBackup=0, CombineEnabled=0) with nothing
-#          changed, after an untimed first run; the archive's inode, size, mtime and SHA-1 are
+#   UPD    bench.py group: update-mode runs (FullBackup=0, CombineEnabled=0) with nothing
+#          changed, without and with an archive password (interleaved; the ratio column is the
+#          password's cost), each after an untimed first run; the archives' inode, size, mtime and SHA-1 are
 #          compared before and after, and the report lines of saved or deleted files counted
 #   TRACE  one run each through phase_trace.py, which times the phases from the progress line
 #          (listing, per-file step and downloads, zipping, verifying) and counts the loopback
@@ -235,13 +236,19 @@ unchanged() {  # task, what ran since
   note "$1 folder: $(ls -A "$(dirname "$ARCHIVE")" | paste -sd' ' -)"
 }
 if want UPD; then
-  log "UPD: first update-mode run (untimed)"
+  log "UPD: first update-mode runs (untimed), without and with an archive password"
+  first_update_run BKupdaes "$ARC/updaes"
+  ARCHIVE_AES=$ARCHIVE; BEFORE_AES=$BEFORE
   first_update_run BKupd "$ARC/upd"
-  if [[ -n $ARCHIVE ]]; then
-    log "UPD: update-mode runs with nothing changed"
+  if [[ -n $ARCHIVE && -n $ARCHIVE_AES ]]; then
+    log "UPD: update-mode runs with nothing changed (ratio: with password / without)"
     bench --workload UPD --files "$W1_N" \
-      --case 'ours-upd~^(Gesichert|Gelöscht|Heruntergeladen): ' "" "'$CLI' run backup BKupd"
+      --case 'ours-upd~^(Gesichert|Gelöscht|Heruntergeladen): ' "" "'$CLI' run backup BKupd" \
+      --case 'ours-upd-aes~^(Gesichert|Gelöscht|Heruntergeladen): ' "" "'$CLI' run backup BKupdaes"
     unchanged BKupd "the timed runs"
+    SAVED=("$ARCHIVE" "$BEFORE"); ARCHIVE=$ARCHIVE_AES; BEFORE=$BEFORE_AES
+    unchanged BKupdaes "the timed runs"
+    ARCHIVE=${SAVED[0]}; BEFORE=${SAVED[1]}
   fi
 fi
 
