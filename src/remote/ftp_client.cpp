@@ -307,6 +307,13 @@ DateTime FtpClient::FileDate(const std::string& path) {
     });
 }
 
+std::vector<DateTime> FtpClient::FileDates(const std::vector<std::string>& paths) {
+    return impl_->Guarded([&] {
+        impl_->RequireConnected();
+        return impl_->FileDates(paths);
+    });
+}
+
 std::int64_t FtpClient::Size(const std::string& path) {
     return impl_->Guarded([&] {
         impl_->RequireConnected();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/date_time.h"
 #include "remote/ftp_errors.h"
@@ -91,6 +92,8 @@ class FtpClient {
     // Local modification time when the server answers 213, else 0; throws only when the
     // connection fails.
     DateTime FileDate(const std::string& path);
+    // FileDate of each path, asked for all at once.
+    std::vector<DateTime> FileDates(const std::vector<std::string>& paths);
     // Size in bytes when the server answers 213, else -1; throws only when the connection fails.
     std::int64_t Size(const std::string& path);
     void Put(const std::filesystem::path& localFile, const std::string& remotePath);

@@ -59,6 +59,7 @@ class FtpClient::Impl {
 
     // ftp_file_times.cpp
     DateTime FileDate(const std::string& path);
+    std::vector<DateTime> FileDates(const std::vector<std::string>& paths);
     void SetModTime(const std::string& path, DateTime local);
 
     FtpClientSettings settings_;

@@ -80,11 +80,15 @@ void FtpControlConnection::Handshake() {
     socket_.Handshake(NextDeadline());
 }
 
-void FtpControlConnection::Send(const std::string& command) {
+std::string FtpControlConnection::Line(const std::string& command) {
     if (command.find_first_of("\r\n") != std::string::npos) {
         throw FtpError("Ungültiger Befehl mit Zeilenumbruch: " + FtpCommandForDisplay(command));
     }
-    socket_.Write(command + "\r\n", NextDeadline());
+    return command + "\r\n";
+}
+
+void FtpControlConnection::Send(const std::string& command) {
+    socket_.Write(Line(command), NextDeadline());
 }
 
 std::optional<FtpReply> FtpControlConnection::TakeReply() {
@@ -135,6 +139,20 @@ FtpReply FtpControlConnection::Execute(const std::string& command) {
     const FtpDeadline deadline = NextDeadline();
     Send(command);
     return ReadFinalReply(deadline);
+}
+
+std::vector<FtpReply> FtpControlConnection::ExecuteAll(const std::vector<std::string>& commands) {
+    std::string lines;
+    for (const std::string& command : commands) {
+        lines += Line(command);
+    }
+    socket_.Write(lines, NextDeadline());
+    std::vector<FtpReply> replies;
+    replies.reserve(commands.size());
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+        replies.push_back(ReadFinalReply(NextDeadline()));
+    }
+    return replies;
 }
 
 }  // namespace quillav

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "remote/ftp_io.h"
 #include "remote/ftp_limits.h"
@@ -43,6 +44,10 @@ class FtpControlConnection {
     FtpReply ReadFinalReply(FtpDeadline deadline);
     // Sends a command and returns its final reply, all within one time-out.
     FtpReply Execute(const std::string& command);
+    // Sends the commands at once and returns their final replies in order, each within one
+    // time-out of the one before: a round trip for many commands that need no answer of each
+    // other (servers read their commands one line after the other).
+    std::vector<FtpReply> ExecuteAll(const std::vector<std::string>& commands);
 
     bool IsOpen() const { return socket_.IsOpen(); }
     void Close() { socket_.Close(); }
@@ -53,6 +58,8 @@ class FtpControlConnection {
     std::chrono::milliseconds Timeout() const { return timeout_; }
 
   private:
+    static std::string Line(const std::string& command);
+
     FtpIo& io_;
     std::chrono::milliseconds timeout_;
     FtpSocket socket_;

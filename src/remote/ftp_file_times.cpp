@@ -43,16 +43,32 @@ std::optional<UtcTimestamp> ReportedModifyTime(const FtpReply& reply) {
     return ParseMdtmTime(text.substr(begin, text.find(';', begin) - begin));
 }
 
-}  // namespace
-
-DateTime FtpClient::Impl::FileDate(const std::string& path) {
-    const FtpReply reply = control_->Execute("MDTM " + path);
+DateTime DateOfMdtmReply(const FtpReply& reply) {
     if (reply.code != 213 || reply.lines.empty()) {
         return 0;
     }
     // A time the calendar cannot hold is as unknown as a malformed one.
     const auto stamp = ParseMdtmTime(reply.lines.front());
     return stamp ? LocalDateTimeFromUtc(stamp->date, stamp->time).value_or(0) : 0;
+}
+
+}  // namespace
+
+DateTime FtpClient::Impl::FileDate(const std::string& path) {
+    return DateOfMdtmReply(control_->Execute("MDTM " + path));
+}
+
+std::vector<DateTime> FtpClient::Impl::FileDates(const std::vector<std::string>& paths) {
+    std::vector<std::string> commands;
+    commands.reserve(paths.size());
+    for (const std::string& path : paths) {
+        commands.push_back("MDTM " + path);
+    }
+    std::vector<DateTime> dates;
+    for (const FtpReply& reply : control_->ExecuteAll(commands)) {
+        dates.push_back(DateOfMdtmReply(reply));
+    }
+    return dates;
 }
 
 // The forms, in order: MFMT where FEAT announces it (its reply names the time it set, which is

@@ -1,12 +1,16 @@
 #include "sync/upload_pass.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
+#include "sync/remote_times_ahead.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
 #include "sync/temporary_name.h"
@@ -16,9 +20,10 @@ namespace quillav {
 namespace {
 
 // The server's time of a file, 0 when it gives none or the call fails.
-DateTime RemoteTimeOrZero(FtpClient& client, const std::string& path) {
+DateTime RemoteTimeOrZero(RemoteTimesAhead& times, const std::string& path,
+                          const RemoteTimesAhead::Upcoming& upcoming) {
     try {
-        return client.FileDate(path);
+        return times.TimeOf(path, upcoming);
     } catch (const std::exception&) {
         return 0;
     }
@@ -48,7 +53,50 @@ bool KnownAbsent(const SyncJob& job, const std::string& remotePath, bool nameIsN
            job.sourceRemotePaths.count(TemporaryNameOf(remotePath)) == 0;
 }
 
-void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPath) {
+// The pass over the local files, which asks the server's times of the files ahead together.
+class UploadPass {
+  public:
+    explicit UploadPass(SyncJob& job)
+        : job_(job),
+          sources_(job.localFiles.begin(), job.localFiles.end()),
+          target_(MakeRemoteTarget(job.session)),
+          times_(job.session.Client()) {}
+
+    void Run() {
+        RunFilePass(job_, sources_, job_.localFolders.size(),
+                    [this](const std::string& localPath) { UploadFile(localPath); });
+    }
+
+  private:
+    void UploadFile(const std::string& localPath);
+
+    // The remote paths of the next files whose time the pass will ask (not those it will know
+    // absent), as far as `count` files ahead.
+    std::vector<std::string> Upcoming(std::size_t count) const {
+        std::vector<std::string> paths;
+        const std::size_t end = std::min(sources_.size(), position_ + 1 + count);
+        for (std::size_t index = position_ + 1; index < end; ++index) {
+            std::string path = RemotePathOf(job_.settings.roots, sources_[index]);
+            if (!KnownAbsent(job_, path, job_.sourceRemotePaths.count(path) == 0)) {
+                paths.push_back(std::move(path));
+            }
+        }
+        return paths;
+    }
+
+    SyncJob& job_;
+    const std::vector<std::string> sources_;
+    std::unique_ptr<TransferTarget> target_;
+    RemoteTimesAhead times_;
+    std::size_t position_ = 0;
+};
+
+void UploadPass::UploadFile(const std::string& localPath) {
+    while (position_ < sources_.size() && sources_[position_] != localPath) {
+        ++position_;
+    }
+    SyncJob& job = job_;  // the steps below are written for the run's job and target
+    TransferTarget& target = *target_;
     FileTransfer file;
     file.source = localPath;
     file.target = RemotePathOf(job.settings.roots, localPath);
@@ -56,10 +104,15 @@ void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPa
     job.remoteFiles.Remove(file.target);
     const bool absent =
         KnownAbsent(job, file.target, job.sourceRemotePaths.insert(file.target).second);
-    file.remoteTime = absent ? 0 : RemoteTimeOrZero(job.session.Client(), file.target);
+    file.remoteTime = absent ? 0 : RemoteTimeOrZero(times_, file.target, [this](std::size_t count) {
+        return Upcoming(count);
+    });
     if (job.Cancelled()) {
         return;
     }
+    // whatever follows may change the file and its temporary name
+    times_.Forget(file.target);
+    times_.Forget(TemporaryNameOf(file.target));
     // an upload always goes through the temporary name
     if (!DecideReplace(job, target, file, file.source, absent)) {
         return;
@@ -81,10 +134,7 @@ void UploadFile(SyncJob& job, TransferTarget& target, const std::string& localPa
 }  // namespace
 
 void RunUploadPass(SyncJob& job) {
-    const auto target = MakeRemoteTarget(job.session);
-    const std::vector<std::string> sources(job.localFiles.begin(), job.localFiles.end());
-    RunFilePass(job, sources, job.localFolders.size(),
-                [&](const std::string& localPath) { UploadFile(job, *target, localPath); });
+    UploadPass(job).Run();
 }
 
 }  // namespace quillav

@@ -181,6 +181,17 @@ TEST_P(FtpClientModes, NamesTimesAndRefusals) {
     Client().SetModTime(Remote("a"), when);
     EXPECT_NEAR(Client().FileDate(Remote("a")), when, 0.5 / 86400);
     EXPECT_THROW(Client().SetModTime(Remote("missing"), when), FtpError);
+    // Asked all at once, each reply still goes with its own file, and the next command with
+    // its own reply.
+    const std::vector<DateTime> dates =
+        Client().FileDates({Remote("a"), Remote("missing"), Remote("b"), Remote("a")});
+    ASSERT_EQ(dates.size(), 4u);
+    EXPECT_NEAR(dates[0], when, 0.5 / 86400);
+    EXPECT_EQ(dates[1], 0.0);
+    EXPECT_EQ(dates[2], Client().FileDate(Remote("b")));
+    EXPECT_GT(dates[2], when);
+    EXPECT_EQ(dates[3], dates[0]);
+    EXPECT_EQ(Client().Size(Remote("b")), 14);
 
     Client().Rename(Remote("b"), Remote("a"));  // over an existing file
     EXPECT_EQ(Client().Size(Remote("a")), 14);
