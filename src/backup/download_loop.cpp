@@ -14,6 +14,7 @@
 #include "backup/working_archive.h"
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
+#include "remote/remote_times_ahead.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
 #include "sync/checked_transfer.h"
@@ -57,6 +58,7 @@ auto CallWithReconnect(BackupJob& job, Call call) -> std::optional<decltype(call
 
 // One file of the loop.
 struct FileToSave {
+    std::size_t index = 0;  // in the run's list of files
     std::string remotePath;
     std::string entryName;
     DateTime remoteTime = 0;
@@ -64,9 +66,17 @@ struct FileToSave {
     bool notSaved = false;
 };
 
-void ReadRemoteTime(BackupJob& job, FileToSave& file) {
-    FtpClient& client = job.session.Client();
-    const auto time = CallWithReconnect(job, [&] { return client.FileDate(file.remotePath); });
+// A file, not a folder, under a name the archive can take.
+bool IsFileToSave(const std::string& remotePath) {
+    const std::string entryName = EntryNameOf(remotePath).value_or("");
+    return !entryName.empty() && entryName.back() != '/';
+}
+
+void ReadRemoteTime(BackupJob& job, FileToSave& file, RemoteTimesAhead& times) {
+    const auto time = CallWithReconnect(job, [&] {
+        return times.TimeOf(file.remotePath,
+                            RemoteTimesAhead::Following(job.files, file.index, IsFileToSave));
+    });
     if (!time && !job.loginFailed && !job.Cancelled()) {
         ReportError(job.state,
                     "Dateidatum von " + Quoted(file.remotePath) + " konnte nicht ermittelt werden");
@@ -177,13 +187,13 @@ void DownloadToTempFile(BackupJob& job, FileToSave& file) {
 }
 
 // Steps 3 to 8 of one file; the log-in failed when job.loginFailed is set afterwards.
-void SaveFile(BackupJob& job, FileToSave& file) {
-    if (file.entryName.empty() || file.entryName.back() == '/') {
-        return;  // a folder, not a file
+void SaveFile(BackupJob& job, FileToSave& file, RemoteTimesAhead& times) {
+    if (!IsFileToSave(file.remotePath)) {
+        return;
     }
     job.view.SetActualText("Datei " + Quoted(file.remotePath) + " wird geprüft...");
     job.LetMessagesThrough();
-    ReadRemoteTime(job, file);
+    ReadRemoteTime(job, file, times);
     if (job.loginFailed) {
         return;
     }
@@ -205,6 +215,8 @@ void ResetFileDisplay(BackupJob& job) {
 }  // namespace
 
 void RunDownloadLoop(BackupJob& job) {
+    // downloads change no remote file: a time asked ahead still holds when its file comes
+    RemoteTimesAhead times(job.session.Client());
     const std::size_t count = job.files.size();
     for (std::size_t index = 0; index < count; ++index) {
         ResetFileDisplay(job);
@@ -212,9 +224,10 @@ void RunDownloadLoop(BackupJob& job) {
             break;
         }
         FileToSave file;
+        file.index = index;
         file.remotePath = job.files[index];
         file.entryName = EntryNameOf(file.remotePath).value_or("");
-        SaveFile(job, file);
+        SaveFile(job, file, times);
         if (job.loginFailed) {
             break;
         }

@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
+#include "remote/remote_times_ahead.h"
 #include "shell/run_state.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
@@ -33,9 +35,9 @@ std::optional<std::string> LocalTargetOf(SyncJob& job, const std::string& remote
 }
 
 // The server's time of the file; 0 when it gives none. Ends the pass when the log-in failed.
-void ReadRemoteTime(SyncJob& job, FileTransfer& file) {
-    FtpClient& client = job.session.Client();
-    const auto time = CallWithReconnect(job, [&] { return client.FileDate(file.source); });
+void ReadRemoteTime(SyncJob& job, FileTransfer& file, RemoteTimesAhead& times,
+                    const RemoteTimesAhead::Upcoming& upcoming) {
+    const auto time = CallWithReconnect(job, [&] { return times.TimeOf(file.source, upcoming); });
     if (!time && !job.loginFailed && !job.Cancelled()) {
         ReportError(job.state,
                     "Dateidatum von " + Quoted(file.source) + " konnte nicht ermittelt werden");
@@ -63,7 +65,8 @@ void GiveLocalTime(SyncJob& job, const FileTransfer& file) {
     }
 }
 
-void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remotePath) {
+void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remotePath,
+                  RemoteTimesAhead& times, const RemoteTimesAhead::Upcoming& upcoming) {
     FileTransfer file;
     file.source = remotePath;
     const auto local = LocalTargetOf(job, remotePath);
@@ -71,7 +74,7 @@ void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remot
         return;
     }
     file.target = file.destination = *local;
-    ReadRemoteTime(job, file);
+    ReadRemoteTime(job, file, times, upcoming);
     if (job.loginFailed) {
         return;
     }
@@ -110,8 +113,15 @@ void DownloadFile(SyncJob& job, TransferTarget& target, const std::string& remot
 
 void RunDownloadPass(SyncJob& job) {
     const auto target = MakeLocalTarget(job.session);
-    RunFilePass(job, job.remoteFiles.Remaining(), job.remoteFolders.size(),
-                [&](const std::string& remotePath) { DownloadFile(job, *target, remotePath); });
+    const std::vector<std::string> sources = job.remoteFiles.Remaining();
+    // downloads change no remote file: a time asked ahead still holds when its file comes
+    RemoteTimesAhead times(job.session.Client());
+    RunFilePass(job, sources, job.remoteFolders.size(), [&](std::size_t position) {
+        DownloadFile(job, *target, sources[position], times,
+                     RemoteTimesAhead::Following(sources, position, [&job](const auto& path) {
+                         return LocalPathOf(job.settings.roots, path).has_value();
+                     }));
+    });
 }
 
 }  // namespace quillav

@@ -18,7 +18,7 @@ void ResetFileDisplay(SyncJob& job) {
 }  // namespace
 
 void RunFilePass(SyncJob& job, const std::vector<std::string>& sources, std::size_t folders,
-                 const std::function<void(const std::string&)>& processFile) {
+                 const std::function<void(std::size_t)>& processFile) {
     const std::size_t whole = sources.size() + folders;
     for (std::size_t position = 0; position < sources.size(); ++position) {
         ResetFileDisplay(job);
@@ -27,7 +27,7 @@ void RunFilePass(SyncJob& job, const std::vector<std::string>& sources, std::siz
         }
         job.view.SetActualText(sources[position] + " wird geprüft...");
         job.LetMessagesThrough();
-        processFile(sources[position]);
+        processFile(position);
         if (job.loginFailed) {
             return;
         }

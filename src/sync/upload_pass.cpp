@@ -7,10 +7,10 @@
 
 #include "platform/local_files.h"
 #include "remote/ftp_session.h"
+#include "remote/remote_times_ahead.h"
 #include "shell/run_state.h"
 #include "sync/file_pass.h"
 #include "sync/file_replace.h"
-#include "sync/remote_times_ahead.h"
 #include "sync/sync_job.h"
 #include "sync/sync_report.h"
 #include "sync/temporary_name.h"
@@ -63,8 +63,10 @@ class UploadPass {
           times_(job.session.Client()) {}
 
     void Run() {
-        RunFilePass(job_, sources_, job_.localFolders.size(),
-                    [this](const std::string& localPath) { UploadFile(localPath); });
+        RunFilePass(job_, sources_, job_.localFolders.size(), [this](std::size_t position) {
+            position_ = position;
+            UploadFile(sources_[position]);
+        });
     }
 
   private:
@@ -92,9 +94,6 @@ class UploadPass {
 };
 
 void UploadPass::UploadFile(const std::string& localPath) {
-    while (position_ < sources_.size() && sources_[position_] != localPath) {
-        ++position_;
-    }
     SyncJob& job = job_;  // the steps below are written for the run's job and target
     TransferTarget& target = *target_;
     FileTransfer file;

@@ -124,6 +124,18 @@ TEST_P(DownloadTest, LocalNamesTakeTheServersCaseOnlyWhereThatCannotHurt) {
     EXPECT_EQ(ReadText(localRoot_ + "Readme.txt"), "mine");
 }
 
+// The times of the files ahead are asked for many at once: across batches and folders each
+// time must stay with its own file, so exactly the changed files come.
+TEST_P(DownloadTest, TimesAskedAheadStayWithTheirFiles) {
+    const Lines changed = PutTreeWithChangesAcrossBatches(false);
+    rig_->Run(Task());
+    EXPECT_EQ(Only(Report(), "Heruntergeladen:"),
+              Labelled(changed, "Heruntergeladen:   ", "{remote}"));
+    EXPECT_EQ(Only(Report(), "Fehler:"), Lines{});
+    EXPECT_EQ(ReadText(localRoot_ + "b/f1149"), "new");
+    EXPECT_EQ(ReadText(localRoot_ + "b/f1148"), "same");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, DownloadTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const auto& paramInfo) { return std::string(paramInfo.param); });
 

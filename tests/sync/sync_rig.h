@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +184,27 @@ class SyncServerTest : public ::testing::TestWithParam<const char*> {
         const fs::path file = fs::path(localRoot_) / relative;
         WriteText(file, text);
         SetLocalFileModTime(file, time);
+    }
+
+    // 150 files in two folders, alike on both sides but for a few spread over the batches in
+    // which a pass asks the times ahead: those are newer ("new") on the side the run copies
+    // from. Returns their names.
+    Lines PutTreeWithChangesAcrossBatches(bool changedLocally) {
+        const DateTime time = Moment(6, 7, 0, 0);
+        const std::set<int> changed = {0, 63, 64, 65, 127, 149};
+        Lines names;
+        for (int number = 0; number < 150; ++number) {
+            const std::string name = (number < 70 ? "a/f" : "b/f") + std::to_string(1000 + number);
+            const bool newer = changed.contains(number);
+            const std::string text = newer ? "new" : "same";
+            const DateTime when = newer ? PlusSeconds(time, 600) : time;
+            PutLocal(name, changedLocally ? text : "same", changedLocally ? when : time);
+            PutOnServer(name, changedLocally ? "same" : text, changedLocally ? time : when);
+            if (newer) {
+                names.push_back(name);
+            }
+        }
+        return names;
     }
 
     // Runs `action` once, at the first progress of a transfer (when part of the file has moved).

@@ -124,6 +124,16 @@ TEST_P(UploadTest, ACutConnectionIsMadeAgainAndTheFileArrives) {
     EXPECT_TRUE(proxy.Cut()) << "the proxy never cut: the test proved nothing";
 }
 
+// The times of the files ahead are asked for many at once: across batches and folders each
+// time must stay with its own file, so exactly the changed files go.
+TEST_P(UploadTest, TimesAskedAheadStayWithTheirFiles) {
+    const Lines changed = PutTreeWithChangesAcrossBatches(true);
+    rig_->Run(rig_->Task(localRoot_, remoteRoot_, true));
+    EXPECT_EQ(Body(), Lines{""} + Labelled(changed, "Hochgeladen:       ", "{local}"));
+    EXPECT_EQ(ReadText(served_ / "b/f1149"), "new");
+    EXPECT_EQ(ReadText(served_ / "b/f1148"), "same");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, UploadTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const auto& paramInfo) { return std::string(paramInfo.param); });
 

@@ -1,11 +1,25 @@
-#include "sync/remote_times_ahead.h"
+#include "remote/remote_times_ahead.h"
 
-#include <iterator>
+#include <utility>
 
 #include "remote/ftp_client.h"
 #include "remote/path_sets.h"
 
 namespace quillav {
+
+RemoteTimesAhead::Upcoming RemoteTimesAhead::Following(
+    const std::vector<std::string>& paths, std::size_t index,
+    std::function<bool(const std::string&)> asked) {
+    return [&paths, index, asked = std::move(asked)](std::size_t count) {
+        std::vector<std::string> next;
+        for (std::size_t at = index + 1; at < paths.size() && next.size() < count; ++at) {
+            if (asked(paths[at])) {
+                next.push_back(paths[at]);
+            }
+        }
+        return next;
+    };
+}
 
 DateTime RemoteTimesAhead::TimeOf(const std::string& path, const Upcoming& upcoming) {
     if (const auto found = known_.find(path); found != known_.end()) {

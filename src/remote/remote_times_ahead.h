@@ -23,6 +23,11 @@ class RemoteTimesAhead {
 
     explicit RemoteTimesAhead(FtpClient& client) : client_(client) {}
 
+    // For a pass that asks the times of `paths` in their order: those after `index` that it
+    // will ask about (`asked`).
+    static Upcoming Following(const std::vector<std::string>& paths, std::size_t index,
+                              std::function<bool(const std::string&)> asked);
+
     // The time of `path` (0 when the server gives none): from an earlier batch, or asked for
     // together with the paths `upcoming` names. Throws what the client throws.
     DateTime TimeOf(const std::string& path, const Upcoming& upcoming);
