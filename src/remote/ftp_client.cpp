@@ -345,12 +345,15 @@ void FtpClient::Delete(const std::string& path) {
 void FtpClient::Rename(const std::string& from, const std::string& to) {
     impl_->Guarded([&] {
         impl_->RequireConnected();
-        const std::string command = "RNFR " + from;
-        const FtpReply reply = impl_->control_->Execute(command);
-        if (!IsPositiveIntermediate(reply.code)) {
-            throw impl_->Refused(command, reply);
+        // both at once: after a refused RNFR the server refuses the RNTO too ("503")
+        const std::vector<std::string> commands = {"RNFR " + from, "RNTO " + to};
+        const std::vector<FtpReply> replies = impl_->control_->ExecuteAll(commands);
+        if (!IsPositiveIntermediate(replies[0].code)) {
+            throw impl_->Refused(commands[0], replies[0]);
         }
-        impl_->Expect("RNTO " + to);
+        if (!IsPositiveCompletion(replies[1].code)) {
+            throw impl_->Refused(commands[1], replies[1]);
+        }
     });
 }
 

@@ -97,9 +97,11 @@ void FtpClient::Impl::SetModTime(const std::string& path, DateTime local) {
         return;
     }
     if (features_.Has("MDTM")) {
-        const FtpReply reply = control_->Execute("MDTM " + stamp + " " + path);
-        if (TimeSetAccepted(reply.code)) {
-            const FtpReply check = control_->Execute("MDTM " + path);
+        // setting and reading back at once; the read-back counts only after an accepted setting
+        const std::vector<FtpReply> replies =
+            control_->ExecuteAll({"MDTM " + stamp + " " + path, "MDTM " + path});
+        if (TimeSetAccepted(replies[0].code)) {
+            const FtpReply& check = replies[1];
             const auto now = check.code == 213 && !check.lines.empty()
                                  ? ParseMdtmTime(check.lines.front())
                                  : std::nullopt;
