@@ -53,49 +53,26 @@ bool KnownAbsent(const SyncJob& job, const std::string& remotePath, bool nameIsN
            job.sourceRemotePaths.count(TemporaryNameOf(remotePath)) == 0;
 }
 
-// The pass over the local files, which asks the server's times of the files ahead together.
-class UploadPass {
-  public:
-    explicit UploadPass(SyncJob& job)
-        : job_(job),
-          sources_(job.localFiles.begin(), job.localFiles.end()),
-          target_(MakeRemoteTarget(job.session)),
-          times_(job.session.Client()) {}
-
-    void Run() {
-        RunFilePass(job_, sources_, job_.localFolders.size(), [this](std::size_t position) {
-            position_ = position;
-            UploadFile(sources_[position]);
-        });
-    }
-
-  private:
-    void UploadFile(const std::string& localPath);
-
-    // The remote paths of the next files whose time the pass will ask (not those it will know
-    // absent), as far as `count` files ahead.
-    std::vector<std::string> Upcoming(std::size_t count) const {
+// The remote paths of the files after `position` whose time the pass will ask (not those it
+// will know absent).
+RemoteTimesAhead::Upcoming UpcomingUploads(const SyncJob& job,
+                                           const std::vector<std::string>& sources,
+                                           std::size_t position) {
+    return [&job, &sources, position](std::size_t count) {
         std::vector<std::string> paths;
-        const std::size_t end = std::min(sources_.size(), position_ + 1 + count);
-        for (std::size_t index = position_ + 1; index < end; ++index) {
-            std::string path = RemotePathOf(job_.settings.roots, sources_[index]);
-            if (!KnownAbsent(job_, path, job_.sourceRemotePaths.count(path) == 0)) {
+        const std::size_t end = std::min(sources.size(), position + 1 + count);
+        for (std::size_t index = position + 1; index < end; ++index) {
+            std::string path = RemotePathOf(job.settings.roots, sources[index]);
+            if (!KnownAbsent(job, path, job.sourceRemotePaths.count(path) == 0)) {
                 paths.push_back(std::move(path));
             }
         }
         return paths;
-    }
+    };
+}
 
-    SyncJob& job_;
-    const std::vector<std::string> sources_;
-    std::unique_ptr<TransferTarget> target_;
-    RemoteTimesAhead times_;
-    std::size_t position_ = 0;
-};
-
-void UploadPass::UploadFile(const std::string& localPath) {
-    SyncJob& job = job_;  // the steps below are written for the run's job and target
-    TransferTarget& target = *target_;
+void UploadFile(SyncJob& job, TransferTarget& target, RemoteTimesAhead& times,
+                const std::string& localPath, const RemoteTimesAhead::Upcoming& upcoming) {
     FileTransfer file;
     file.source = localPath;
     file.target = RemotePathOf(job.settings.roots, localPath);
@@ -103,15 +80,13 @@ void UploadPass::UploadFile(const std::string& localPath) {
     job.remoteFiles.Remove(file.target);
     const bool absent =
         KnownAbsent(job, file.target, job.sourceRemotePaths.insert(file.target).second);
-    file.remoteTime = absent ? 0 : RemoteTimeOrZero(times_, file.target, [this](std::size_t count) {
-        return Upcoming(count);
-    });
+    file.remoteTime = absent ? 0 : RemoteTimeOrZero(times, file.target, upcoming);
     if (job.Cancelled()) {
         return;
     }
     // whatever follows may change the file and its temporary name
-    times_.Forget(file.target);
-    times_.Forget(TemporaryNameOf(file.target));
+    times.Forget(file.target);
+    times.Forget(TemporaryNameOf(file.target));
     // an upload always goes through the temporary name
     if (!DecideReplace(job, target, file, file.source, absent)) {
         return;
@@ -133,7 +108,12 @@ void UploadPass::UploadFile(const std::string& localPath) {
 }  // namespace
 
 void RunUploadPass(SyncJob& job) {
-    UploadPass(job).Run();
+    const auto target = MakeRemoteTarget(job.session);
+    const std::vector<std::string> sources(job.localFiles.begin(), job.localFiles.end());
+    RemoteTimesAhead times(job.session.Client());
+    RunFilePass(job, sources, job.localFolders.size(), [&](std::size_t position) {
+        UploadFile(job, *target, times, sources[position], UpcomingUploads(job, sources, position));
+    });
 }
 
 }  // namespace quillav
