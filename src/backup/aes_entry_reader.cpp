@@ -27,11 +27,7 @@ std::size_t ReadFully(EntryReader& reader, std::uint8_t* buffer, std::size_t siz
 }
 
 [[noreturn]] void ThrowDamage(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const ZipError failure(code, 0, zip_error_strerror(&error));
-    zip_error_fini(&error);
-    throw failure;
+    throw ZipErrorOfCode(code);
 }
 
 }  // namespace

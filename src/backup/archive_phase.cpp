@@ -3,7 +3,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "backup/aes_key_pool.h"
 #include "backup/archive_entries.h"
 #include "backup/archive_sealing.h"
 #include "backup/archive_verify.h"
@@ -134,9 +133,6 @@ void RunArchivePhase(BackupJob& job, RunFrame& frame) {
     job.LetMessagesThrough();
     // hears the archive's sources until the archive is written
     ZipProgress progress(job, DownloadedBytes(job));
-    if (job.aesKeys) {
-        job.aesKeys->PrepareFresh(job.zipFilesList.size());
-    }
     if (BuildArchive(job, frame, progress) && !Stopped(job, frame)) {
         // an update that wrote nothing leaves the very bytes that were checked before it
         const bool alreadyChecked = job.archiveChecked && !job.archive->Changed();

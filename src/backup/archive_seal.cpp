@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hex_text.h"
+
 namespace quillav {
 namespace {
 
@@ -38,17 +40,6 @@ struct SealKey {
     std::array<unsigned char, 32> bytes{};
     ~SealKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
-
-template <std::size_t N>
-std::string Hex(const std::array<unsigned char, N>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
-}
 
 template <std::size_t N>
 bool ParseHex(std::string_view text, std::array<unsigned char, N>& bytes) {
@@ -202,8 +193,8 @@ std::optional<std::string> MakeArchiveSeal(const std::string& path, const std::s
         MacOfFile(path, key, progress, seal.mac) != Hashing::Done) {
         return std::nullopt;
     }
-    return std::string(kVersion) + ":" + std::to_string(seal.iterations) + ":" + Hex(seal.salt) +
-           ":" + Hex(seal.mac);
+    return std::string(kVersion) + ":" + std::to_string(seal.iterations) + ":" +
+           LowerHex(seal.salt) + ":" + LowerHex(seal.mac);
 }
 
 SealMatch ArchiveSealMatches(const std::string& path, const std::string& password,

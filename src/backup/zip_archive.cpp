@@ -55,6 +55,14 @@ std::optional<std::time_t> ReadExtendedTimestamp(const zip_uint8_t* field, zip_u
 
 }  // namespace
 
+ZipError ZipErrorOfCode(int zipCode) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, zipCode);
+    const ZipError failure = ErrorOf(&error);
+    zip_error_fini(&error);
+    return failure;
+}
+
 bool ZipError::Cancelled() const {
     return zipCode_ == ZIP_ER_CANCELLED;
 }
@@ -97,11 +105,7 @@ ZipArchive::ZipArchive(const std::string& path, Mode mode) {
     int code = 0;
     archive_ = zip_open(path.c_str(), OpenFlags(mode), &code);
     if (archive_ == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const ZipError failure = ErrorOf(&error);
-        zip_error_fini(&error);
-        throw failure;
+        throw ZipErrorOfCode(code);
     }
 }
 

@@ -31,6 +31,9 @@ class ZipError : public std::runtime_error {
     int systemCode_;
 };
 
+// The error of a libzip code that comes without a zip_error_t (zip_open's, or a check of ours).
+ZipError ZipErrorOfCode(int zipCode);
+
 // A libzip source run by `callback` on `state`; throws ZipError when libzip cannot make it (the
 // state is then still the caller's to free).
 zip_source* CreateFunctionSource(zip_int64_t (*callback)(void*, void*, zip_uint64_t,

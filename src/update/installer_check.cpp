@@ -5,8 +5,11 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <system_error>
+
+#include "platform/hex_text.h"
 
 namespace quillav {
 
@@ -27,13 +30,7 @@ std::string FileSha256Hex(const std::filesystem::path& file) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0F];
-    }
-    return hex;
+    return LowerHex(std::span(digest.data(), length));
 }
 
 InstallerVerdict CheckDownloadedInstaller(const std::filesystem::path& file,
