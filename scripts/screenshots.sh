@@ -13,7 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
-tool=$build/src/shell/gui/tools/quillav_screenshots
+tool=$build/src/window/tools/quillav_screenshots
 out=$root/docs/screenshots
 
 if [ ! -x "$tool" ]; then

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "scheduling/gui/task_list.h"
-#include "shell/gui/page_heading.h"
+#include "widgets/page_heading.h"
 
 namespace quillav {
 

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shell/gui/page_heading.h"
 #include "shell/program_options.h"
 #include "shell/program_version.h"
 #include "shell/working_folders.h"
@@ -24,6 +23,7 @@
 #include "update/update_addresses.h"
 #include "update/update_check.h"
 #include "update/update_texts.h"
+#include "widgets/page_heading.h"
 
 namespace quillav {
 namespace {
