@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -57,15 +58,16 @@ std::optional<FtpServer> ServerFromEnvironment() {
 // The window, told about the run's progress so that it can be drawn from inside the run.
 class PictureWindow : public MainWindow {
   public:
-    using MainWindow::MainWindow;
-    std::function<void()> progressSeen;
-
-    void SetActualProgress(int percent) override {
-        MainWindow::SetActualProgress(percent);
-        if (progressSeen) {
-            progressSeen();
+    PictureWindow(SettingsStore& store, const Clock& clock) : MainWindow(store, clock) {
+        for (QProgressBar* bar : Execution()->findChildren<QProgressBar*>()) {
+            connect(bar, &QProgressBar::valueChanged, this, [this] {
+                if (progressSeen) {
+                    progressSeen();
+                }
+            });
         }
     }
+    std::function<void()> progressSeen;
 };
 
 // A store with the working folders below `root` and options that keep the window quiet: no
