@@ -7,7 +7,8 @@ namespace quillav {
 // What the client takes from a server before it calls the answer a protocol error: a hostile or
 // broken server must not be able to fill the memory. Far above anything a real server sends.
 struct FtpLimits {
-    // One reply line; RFC 959 lines are short, long ones are file names in error texts.
+    // One line of a reply or of a listing; RFC 959 lines are short, long ones are file names in
+    // error texts, and a listing line holds one name of at most a few KiB.
     std::size_t replyLineBytes = 64 * 1024;
     // A whole (multi-line) reply; FEAT and HELP, the longest real ones, stay below 10 KiB.
     std::size_t replyBytes = 1024 * 1024;

@@ -119,6 +119,26 @@ TEST_F(HostileServer, ListingsAndRepliesBeyondTheirLimitsFail) {
     }
 }
 
+// A listing line has the limit of a reply line, 64 KiB, checked as it arrives: a line of a few
+// MB fails the listing like any listing beyond a limit, long before the listing's own limit
+// (256 MiB); a line of exactly 64 KiB is read.
+TEST_F(HostileServer, ListingLineBeyondTheLineLimitFails) {
+    const std::size_t limit = FtpLimits{}.replyLineBytes;
+    Start({"--long-line", std::to_string(limit)});
+    client_.Connect();
+    const DirectoryListing listing = client_.List();
+    EXPECT_EQ(listing.items.size(), 2u);
+    ASSERT_EQ(listing.unparsedLines.size(), 1u);
+    EXPECT_EQ(listing.unparsedLines[0].size(), limit);
+    client_.Disconnect();
+
+    Start({"--long-line", "4000000"});
+    client_.Connect();
+    const std::string message = ConnectionFailure([&] { client_.List(); });
+    EXPECT_NE(message.find("Ungültige Antwort des Servers"), std::string::npos) << message;
+    EXPECT_NE(message.find("line longer than 65536 bytes"), std::string::npos) << message;
+}
+
 // One MLSD entry and MDTM with 9999-12-31 23:59:59 UTC, the year 10000 in Berlin: that
 // file's time is unknown, the rest of the listing and the connection are unharmed.
 TEST_F(HostileServer, TimesBeyondTheCalendarAreUnknownTimes) {
