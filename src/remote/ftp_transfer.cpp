@@ -115,7 +115,7 @@ void FtpClient::Impl::AnnounceActive(FtpDataChannel& channel) {
 
 FtpClient::Impl::TransferStart FtpClient::Impl::StartTransfer(const std::string& command) {
     SwitchToBinary(true);
-    auto channel = std::make_unique<FtpDataChannel>(io_, *tls_, settings_.timeout);
+    auto channel = std::make_unique<FtpDataChannel>(io_, *tls_, settings_.timeout, limits_);
     if (settings_.passive) {
         channel->Connect(PassiveEndpoint());
     } else {

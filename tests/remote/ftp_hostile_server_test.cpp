@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +19,7 @@
 #include "support/ftp_session_rig.h"
 #include "support/scoped_env.h"
 #include "support/scripted_ftp_server.h"
+#include "support/temp_dir.h"
 
 namespace quillav::test {
 namespace {
@@ -25,21 +29,21 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kTimeout{1500};
 
-FtpClientSettings SettingsFor(const ScriptedServer& server) {
+FtpClientSettings SettingsFor(const ScriptedServer& server, milliseconds timeout) {
     FtpClientSettings settings;
     settings.host = "127.0.0.1";
     settings.port = server.Port();
     settings.user = "anna";
     settings.password = "pw-anna";
-    settings.timeout = kTimeout;
+    settings.timeout = timeout;
     return settings;
 }
 
 class HostileServer : public ::testing::Test {
   protected:
-    ScriptedServer& Start(const Lines& flags) {
+    ScriptedServer& Start(const Lines& flags, milliseconds timeout = kTimeout) {
         server_.emplace(QUILLAV_SCRIPTED_FTP_SERVER, flags);
-        client_.Configure(SettingsFor(*server_));
+        client_.Configure(SettingsFor(*server_, timeout));
         return *server_;
     }
 
@@ -85,6 +89,49 @@ TEST_F(HostileServer, SlowListingIsNotCutByTheCommandTimeOut) {
     }
     EXPECT_EQ(items, (std::map<std::string, ListingItemType>{{".hidden", ListingItemType::File},
                                                              {"sub", ListingItemType::Directory}}));
+    EXPECT_TRUE(client_.Connected());
+}
+
+// The server moves a byte every 0.25 s, so the time-out (1 s) never fires. A download or a
+// listing that brings fewer than 1 KiB within six time-outs ends like a stalled transfer; an
+// upload needs no window, as each of its chunks must go within one time-out.
+TEST_F(HostileServer, TricklingTransfersEndLikeStalledOnes) {
+    const TempDir dir;
+    const auto upload = dir / "up.bin";
+    std::ofstream(upload, std::ios::binary) << std::string(8 * 1024 * 1024, 'u');
+    struct Case {
+        const char* what;
+        std::function<void(FtpClient&)> call;
+        const char* expected;
+    };
+    const char* tooSlow =
+        "Zeitüberschreitung der FTP-Verbindung (Empfang: weniger als 1024 Bytes in 6 Sekunden).";
+    const Case cases[] = {
+        {"RETR", [&](FtpClient& c) { c.Get("/f.bin", dir / "f.bin"); }, tooSlow},
+        {"LIST", [](FtpClient& c) { c.List(); }, tooSlow},
+        {"STOR", [&](FtpClient& c) { c.Put(upload, "/up.bin"); },
+         "Zeitüberschreitung der FTP-Verbindung (Senden)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({"--trickle", "1", "--stall-interval", "0.25", "--file-size", "100", "--tree",
+               R"({"/": ["a.txt"]})"},
+              milliseconds(1000));
+        client_.Connect();
+        EXPECT_EQ(ConnectionFailure([&] { c.call(client_); }), c.expected);
+        client_.Disconnect();
+    }
+}
+
+// 128 bytes every 0.3 s are less than 1 KiB within any one time-out (1 s) but more than 2 KiB
+// within each window of six: the download goes through.
+TEST_F(HostileServer, SlowTransferAboveTheMinimumRateIsNotCut) {
+    const TempDir dir;
+    Start({"--trickle", "128", "--stall-interval", "0.3", "--file-size", "3840"},
+          milliseconds(1000));
+    client_.Connect();
+    client_.Get("/f.bin", dir / "f.bin");
+    EXPECT_EQ(std::filesystem::file_size(dir / "f.bin"), 3840u);
     EXPECT_TRUE(client_.Connected());
 }
 
