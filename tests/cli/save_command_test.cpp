@@ -3,34 +3,20 @@
 
 #include <fstream>
 
+#include "cli/cli_process_test.h"
 #include "store/task_store.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace quillav {
 namespace {
 
 using ::testing::HasSubstr;
 
-class CliSaveTest : public ::testing::Test {
+class CliSaveTest : public test::CliProcessTest {
   protected:
-    test::TempDir dir_;
-    std::filesystem::path settings_ = dir_ / "settings.db";
-
     std::filesystem::path TaskFile(const std::string& text) {
         const auto file = dir_ / "task.ini";
         std::ofstream(file) << text;
         return file;
-    }
-
-    test::ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), QUILLAV_CLI_PATH);
-        return test::RunProcess(args,
-                                {{"QUILLAV_SETTINGS", settings_.string()},
-                                 {"XDG_DATA_HOME", (dir_ / "data").string()},
-                                 {"TMPDIR", dir_.Path().string()},
-                                 {"LANG", "de_DE.UTF-8"}},
-                                input);
     }
 };
 
