@@ -68,6 +68,12 @@ void InstallerDownload::Append(const char* data, std::size_t size) {
     }
 }
 
+void InstallerDownload::Expect(std::uint64_t length) {
+    if (length > limit_) {
+        Fail(kUpdateTextInstallerTooLarge);
+    }
+}
+
 void InstallerDownload::Finish() {
     out_.close();
     if (!out_) {

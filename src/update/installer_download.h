@@ -35,6 +35,9 @@ class InstallerDownload {
     // Throws InstallerDownloadError, after deleting the file, when the bound is passed or the
     // disk refuses the bytes.
     void Append(const char* data, std::size_t size);
+    // The length the server announced: one beyond the bound stops the download before its
+    // first byte (same error as Append).
+    void Expect(std::uint64_t length);
     // Writes out the rest and closes the file, which then stays.
     void Finish();
 

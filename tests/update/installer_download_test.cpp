@@ -69,6 +69,11 @@ TEST(InstallerDownload, StopsAndDeletesAsSoonAsTheBoundIsPassed) {
     }
     ASSERT_EQ(Download(file, 8, {100, 200}), "kept");
     EXPECT_EQ(ReadAll(file), std::string(300, 'i'));
+
+    InstallerDownload announced(file, 8, Plenty);
+    EXPECT_NO_THROW(announced.Expect(9011));
+    EXPECT_THROW(announced.Expect(9012), InstallerDownloadError) << "a length beyond the bound";
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(InstallerDownload, AnEarlierFileGoesAndAnUnfinishedOneLeavesNothing) {

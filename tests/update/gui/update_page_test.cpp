@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QStorageInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <climits>
 #include <memory>
 
 #include "shell/program_version.h"
@@ -97,6 +100,12 @@ class UpdatePageTest : public QObject {
         return QString::fromStdString(quillav::SettleWorkingFolders(*store_).appDataPath +
                                       "quillaverendorix-update.deb");
     }
+    // Requests from here on; what the server saw before is forgotten.
+    void ForgetRequests() { QFile(dir_.filePath("server/requests.log")).resize(0); }
+    QByteArray Requests() {
+        QFile log(dir_.filePath("server/requests.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
     void CheckAndWait(PageRig& rig) {
         rig.page.StartCheck();
         QTRY_VERIFY_WITH_TIMEOUT(rig.ResultShown(), 20000);
@@ -177,9 +186,7 @@ class UpdatePageTest : public QObject {
             QCOMPARE(rig.balloons[0][1].toString(),
                      QStringLiteral("Es ist eine neuere Version verfügbar!"));
         }
-        QFile log(dir_.filePath("server/requests.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray requests = log.readAll();
+        const QByteArray requests = Requests();
         QVERIFY(requests.contains("Referer: Quillaverendorix - Update Wizard"));
         QVERIFY(requests.contains("Accept: */*"));
         QVERIFY(requests.contains("Cache-Control: no-cache"));
@@ -250,6 +257,87 @@ class UpdatePageTest : public QObject {
         QCOMPARE(rig.balloons.count(), 0);
     }
 
+    // The update file has a bound in bytes and the check one in time; within them the file is
+    // read as before.
+    void updateFileBeyondItsBounds_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("exactly 64 KiB") << "update.ini" << 64 * 1024 << true;
+        QTest::newRow("one byte more") << "update.ini" << 64 * 1024 + 1 << false;
+        QTest::newRow("exactly 64 KiB, without a length")
+            << "unsized/update.ini" << 64 * 1024 << true;
+        QTest::newRow("one byte more, without a length")
+            << "unsized/update.ini" << 64 * 1024 + 1 << false;
+        QTest::newRow("endless") << "endless/update.ini" << 0 << false;
+        QTest::newRow("trickling past the deadline") << "trickle/update.ini" << 0 << false;
+    }
+    void updateFileBeyondItsBounds() {
+        QFETCH(QString, path);
+        QFETCH(int, padding);
+        QFETCH(bool, read);
+        const QByteArray installer = Installer(4096);
+        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        QFile file(dir_.filePath("server/www/update.ini"));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        if (padding > 0) {
+            file.write(QByteArray(padding - file.size(), ';'));
+        }
+        file.close();
+        UseAddresses(Address(path), Address("setup.deb"));
+        PageRig rig(*store_);
+        rig.page.SetCheckDeadline(std::chrono::seconds(2));
+        CheckAndWait(rig);
+        QCOMPARE(rig.Text("RzLabelAvailableVersion"),
+                 read ? QStringLiteral("9.999") : QStringLiteral("Fehlgeschlagen."));
+        QCOMPARE(rig.Text("RzLabelResult"),
+                 read ? QStringLiteral("Es ist eine neuere Version verfügbar!")
+                      : QStringLiteral("Die Ermittlung der Version ist fehlgeschlagen."));
+    }
+
+    // Redirects of the update file and the installer lead to the host first asked only.
+    void redirectsStayOnTheSameHost_data() {
+        QTest::addColumn<QString>("checkPath");
+        QTest::addColumn<QString>("installerPath");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("update file, same host") << "redirect/127.0.0.1/update.ini"
+                                                << "setup.deb" << true;
+        QTest::newRow("update file, other host") << "redirect/localhost/update.ini"
+                                                 << "setup.deb" << false;
+        QTest::newRow("installer, same host") << "update.ini"
+                                              << "redirect/127.0.0.1/setup.deb" << true;
+        QTest::newRow("installer, other host") << "update.ini"
+                                               << "redirect/localhost/setup.deb" << false;
+    }
+    void redirectsStayOnTheSameHost() {
+        QFETCH(QString, checkPath);
+        QFETCH(QString, installerPath);
+        QFETCH(bool, followed);
+        // Up to a tenth beyond the announced 8 KB is still the installer.
+        const QByteArray installer = Installer(8192 + 819);
+        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        UseAddresses(Address(checkPath), Address(installerPath));
+        ForgetRequests();
+        PageRig rig(*store_);
+        CheckAndWait(rig);
+        const bool checkRefused = checkPath.contains("localhost");
+        QCOMPARE(rig.Text("RzLabelAvailableVersion"),
+                 checkRefused ? QStringLiteral("Fehlgeschlagen.") : QStringLiteral("9.999"));
+        if (!checkRefused) {
+            QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.Shown("RzProgressBarDownload"), 30000);
+            QCOMPARE(rig.openedFiles.size(), followed ? 1 : 0);
+            if (!followed) {
+                QCOMPARE(rig.Text("RzLabelResult"),
+                         QStringLiteral("Der Download der neuen Version ist fehlgeschlagen."));
+                QVERIFY(!QFile::exists(InstallerFile()));
+            }
+        }
+        const QByteArray target = checkRefused ? "GET /update.ini\n" : "GET /setup.deb\n";
+        QCOMPARE(Requests().contains(target), followed);
+    }
+
     void withoutChecksumTheInstallerIsNotOffered() {
         ServeUpdateFile("9.999", Installer(4096), {});
         UseAddresses(Address("update.ini"), Address("setup.deb"));
@@ -302,6 +390,12 @@ class UpdatePageTest : public QObject {
         QTest::newRow("2200 bytes") << 2200 << true << "setup.deb" << failed;
         QTest::newRow("not found") << 8192 << true << "nothing.deb" << failed;
         QTest::newRow("plain http") << 8192 << true << "http" << failed;
+        // Announced are 8 KB, so at most 9011 bytes are taken.
+        const QString tooLarge = QStringLiteral(
+            "Das heruntergeladene Installationspaket ist größer als angekündigt. Der Download "
+            "wurde abgebrochen und die Datei gelöscht.");
+        QTest::newRow("longer than announced") << 8192 + 820 << true << "setup.deb" << tooLarge;
+        QTest::newRow("endless") << 8192 << true << "endless/setup.deb" << tooLarge;
     }
     void failedDownloadLeavesNoFile() {
         QFETCH(int, size);
@@ -322,6 +416,33 @@ class UpdatePageTest : public QObject {
         QVERIFY(!QFile::exists(InstallerFile()));
         QVERIFY(rig.openedFiles.isEmpty());
         QVERIFY(rig.page.findChild<QPushButton*>("RzBmpButtonDownload")->isEnabled());
+    }
+
+    // An update file may announce up to 2^31 - 1 KB, nearly 2 TiB: more than this disk has.
+    void noRoomForTheInstallerIsSaidBeforeTheDownload() {
+        const QString folder =
+            QString::fromStdString(quillav::SettleWorkingFolders(*store_).appDataPath);
+        if (QStorageInfo(folder).bytesAvailable() >= qint64{INT32_MAX} * 1024) {
+            QSKIP("this disk has room for the largest installer an update file can announce");
+        }
+        const QByteArray installer = Installer(8192);
+        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        Serve("update.ini", "[data full]\r\nVersion=9.999\r\nSize=2147483647 KB\r\nSHA256=" +
+                                Sha256Hex(installer) + "\r\n");
+        UseAddresses(Address("update.ini"), Address("setup.deb"));
+        PageRig rig(*store_);
+        CheckAndWait(rig);
+        ForgetRequests();
+        QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"), Qt::LeftButton);
+        const QString text = rig.Text("RzLabelResult");
+        QVERIFY2(text.startsWith(QStringLiteral("Im Ordner \"%1\" ist nicht genug Speicherplatz "
+                                                "frei: Das Installationspaket braucht ")
+                                     .arg(QDir::cleanPath(folder))),
+                 qPrintable(text));
+        QVERIFY(!rig.Shown("RzProgressBarDownload"));
+        QVERIFY(rig.page.findChild<QPushButton*>("RzBmpButtonDownload")->isEnabled());
+        QVERIFY(!QFile::exists(InstallerFile()));
+        QVERIFY(!Requests().contains("GET /setup.deb"));
     }
 
     void cancelStopsTheDownloadAtOnce() {
