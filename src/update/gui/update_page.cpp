@@ -1,7 +1,5 @@
 #include "update/gui/update_page.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,12 +95,11 @@ QLabel* BoldLabel(const QString& text) {
 
 }  // namespace
 
-UpdatePage::UpdatePage(SettingsStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), checkDeadline_(kUpdateCheckDeadline) {
-    openInstaller_ = [](const QString& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        QCoreApplication::quit();
-    };
+UpdatePage::UpdatePage(SettingsStore& store, InstallerOpener openInstaller, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      checkDeadline_(kUpdateCheckDeadline),
+      openInstaller_(std::move(openInstaller)) {
     BuildLayout();
     checkTimer_.setSingleShot(true);
     connect(&checkTimer_, &QTimer::timeout, this, [this] {

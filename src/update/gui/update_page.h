@@ -27,7 +27,11 @@ struct UpdateCheck;
 class UpdatePage : public QWidget {
     Q_OBJECT
   public:
-    explicit UpdatePage(SettingsStore& store, QWidget* parent = nullptr);
+    // Opens the checked installer and ends the program: the window does both, so that the
+    // program ends the way "Beenden" ends it; tests put a recorder here.
+    using InstallerOpener = std::function<void(const QString& file)>;
+
+    UpdatePage(SettingsStore& store, InstallerOpener openInstaller, QWidget* parent = nullptr);
     ~UpdatePage() override;
 
     // Fetches the update file; the labels keep their texts until the result arrives.
@@ -36,9 +40,6 @@ class UpdatePage : public QWidget {
     // report being offline. True when a check was started.
     bool StartStartupCheck();
 
-    // Opens the checked installer and ends the program; tests put a recorder here.
-    using InstallerOpener = std::function<void(const QString& file)>;
-    void SetInstallerOpener(InstallerOpener opener) { openInstaller_ = std::move(opener); }
     // How long a whole check may take; tests shorten it.
     void SetCheckDeadline(std::chrono::milliseconds deadline) { checkDeadline_ = deadline; }
 

@@ -23,14 +23,13 @@ namespace {
 
 // A page with its own network access, recording what it would open.
 struct PageRig {
-    explicit PageRig(quillav::SettingsStore& store) : page(store) {
-        page.SetInstallerOpener([this](const QString& file) {
-            QFile opened(file);
-            QVERIFY(opened.open(QIODevice::ReadOnly));
-            openedBytes = opened.readAll();
-            openedFiles << file;
-        });
-    }
+    explicit PageRig(quillav::SettingsStore& store)
+        : page(store, [this](const QString& file) {
+              QFile opened(file);
+              QVERIFY(opened.open(QIODevice::ReadOnly));
+              openedBytes = opened.readAll();
+              openedFiles << file;
+          }) {}
     QString Text(const char* name) { return page.findChild<QLabel*>(name)->text(); }
     QWidget* Child(const char* name) { return page.findChild<QWidget*>(name); }
     bool Shown(const char* name) { return !Child(name)->isHidden(); }
