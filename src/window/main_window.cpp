@@ -179,6 +179,11 @@ void MainWindow::BuildPages() {
                 tray_->ShowBalloon(title, text);
             }
         },
+        [this](const QString& installer) {
+            // The installer replaces this program: it ends as on "Beenden".
+            openUrl_(QUrl::fromLocalFile(installer));
+            ExitProgram();
+        },
         pages_);
     for (QWidget* page : {static_cast<QWidget*>(welcomePage_), static_cast<QWidget*>(taskPage_),
                           static_cast<QWidget*>(executionPage_), settingsPage_.widget,

@@ -35,8 +35,8 @@ PageParts MakeSupportPage(QWidget* parent) {
 
 PageParts MakeUpdatePage(SettingsStore& store,
                          std::function<void(QString title, QString text)> balloon,
-                         QWidget* parent) {
-    auto* page = new UpdatePage(store, parent);
+                         std::function<void(const QString& file)> openInstaller, QWidget* parent) {
+    auto* page = new UpdatePage(store, std::move(openInstaller), parent);
     QObject::connect(page, &UpdatePage::BalloonRequested, page, std::move(balloon));
     PageParts parts;
     parts.widget = page;

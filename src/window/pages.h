@@ -28,9 +28,11 @@ struct PageParts {
 PageParts MakeSettingsPage(SettingsStore& store, ProgramOptions& options, QWidget* parent);
 PageParts MakeProtocolPage(const WorkingFolders& folders, QWidget* parent);
 PageParts MakeSupportPage(QWidget* parent);
-// `balloon` shows a message in the notification area (the update page's news).
+// `balloon` shows a message in the notification area (the update page's news);
+// `openInstaller` opens the checked installer and ends the program.
 PageParts MakeUpdatePage(SettingsStore& store,
-                         std::function<void(QString title, QString text)> balloon, QWidget* parent);
+                         std::function<void(QString title, QString text)> balloon,
+                         std::function<void(const QString& file)> openInstaller, QWidget* parent);
 // The program's icon.
 QIcon WindowIcon();
 
