@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include "platform/clock.h"
-#include "shell/gui/main_window.h"
 #include "update_server_rig.h"
+#include "window/main_window.h"
 
 using namespace quillav;
 using namespace quillav::test;
