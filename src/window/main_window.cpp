@@ -188,7 +188,7 @@ void MainWindow::BuildPages() {
     if (settingsPage_.connect) {
         settingsPage_.connect(
             [this] {
-                SetNavigationLocked(false);
+                SetNavigationLocked(false, NavButton::Settings);
                 ArmScheduler();
                 ShowPage(TaskCount() > 0 ? static_cast<QWidget*>(taskPage_) : welcomePage_,
                          TaskCount() > 0 ? NavButton::Tasks : NavButton::Welcome);
@@ -307,7 +307,7 @@ void MainWindow::ShowTaskPage() {
 void MainWindow::ShowSettingsPage() {
     if (settingsPage_.locksNavigation) {
         StopScheduler();
-        SetNavigationLocked(true);
+        SetNavigationLocked(true, NavButton::Settings);
     }
     ShowPage(settingsPage_.widget, NavButton::Settings);
     if (settingsPage_.onShow) {
@@ -337,10 +337,9 @@ void MainWindow::ShowUpdatePage() {
     }
 }
 
-void MainWindow::SetNavigationLocked(bool locked) {
-    for (NavButton button :
-         {NavButton::Welcome, NavButton::Tasks, NavButton::Protocol, NavButton::Support}) {
-        Button(button)->setEnabled(!locked);
+void MainWindow::SetNavigationLocked(bool locked, NavButton holder) {
+    for (int i = 0; i < 5; ++i) {
+        navButtons_[i]->setEnabled(!locked || i == static_cast<int>(holder));
     }
 }
 
@@ -382,21 +381,18 @@ TaskAssistant* MainWindow::Assistant() {
     return assistant_;
 }
 
+// The assistant is left only by its "Abbrechen" or "Fertig": "Aufträge" shows where the user
+// is, and does nothing while "Willkommen" is disabled.
 void MainWindow::EnterAssistant() {
     StopScheduler();
-    SetNavigationLocked(true);
-    HideAllPages();
-    pages_->setCurrentWidget(assistant_);
+    SetNavigationLocked(true, NavButton::Tasks);
+    ShowPage(assistant_, NavButton::Tasks);
 }
 
 void MainWindow::LeaveAssistant() {
-    SetNavigationLocked(false);
+    SetNavigationLocked(false, NavButton::Tasks);
     ArmScheduler();
-    if (TaskCount() > 0) {
-        ShowTaskPage();
-    } else {
-        ShowWelcomePage();
-    }
+    ShowTaskPage();
 }
 
 void MainWindow::NewTask(TaskKind kind) {
@@ -449,10 +445,7 @@ void MainWindow::DeleteSelectedTask() {
         ShowMessagePanel(Text(error.what()), kMessageMs);
     }
     if (deleted) {
-        FillTaskList();
-        if (TaskCount() == 0) {
-            ShowWelcomePage();
-        }
+        FillTaskList();  // the task page stays, also with its last task gone
     } else {
         ArmScheduler();
     }
@@ -565,10 +558,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::ShowRunPage(bool running) {
     ShowPage(running ? static_cast<QWidget*>(executionPage_) : taskPage_, NavButton::Tasks);
-    for (NavButton button :
-         {NavButton::Welcome, NavButton::Support, NavButton::Protocol, NavButton::Settings}) {
-        Button(button)->setEnabled(!running);
-    }
+    SetNavigationLocked(running, NavButton::Tasks);
 }
 
 RunView& MainWindow::RunDisplay() {

@@ -104,28 +104,52 @@ class MainWindowTest : public QObject {
             return answer;
         };
 
-        // Editing: the assistant takes the window over, the scheduler waits; Abbrechen returns.
+        // Editing: the assistant takes the window over with "Aufträge" pressed, the scheduler
+        // waits, and no navigation button leads out of it; Abbrechen returns.
         window.Tasks()->Select(TaskKind::Sync, "Web");
         window.EditSelectedTask();
         auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
         QVERIFY(assistant != nullptr);
         QCOMPARE(assistant->Kind(), TaskKind::Sync);
-        QVERIFY(!window.Button(NavButton::Tasks)->isEnabled());
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
+        for (NavButton button :
+             {NavButton::Welcome, NavButton::Settings, NavButton::Protocol, NavButton::Support}) {
+            QVERIFY(!window.Button(button)->isEnabled());
+        }
+        for (NavButton button : {NavButton::Welcome, NavButton::Tasks, NavButton::Settings,
+                                 NavButton::Protocol, NavButton::Support}) {
+            QTest::mouseClick(window.Button(button), Qt::LeftButton);
+            QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+            QVERIFY(window.Button(NavButton::Tasks)->isChecked());
+        }
+        window.ShowUpdatePage();  // the version label
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
         QVERIFY(!window.TaskScheduler()->Active());
-        emit assistant->Closed();
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
         QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
-        QVERIFY(window.Button(NavButton::Tasks)->isEnabled());
+        for (NavButton button : {NavButton::Welcome, NavButton::Tasks, NavButton::Settings,
+                                 NavButton::Protocol, NavButton::Support}) {
+            QVERIFY(window.Button(button)->isEnabled());
+        }
         QVERIFY(window.TaskScheduler()->Active());
 
-        // Delete: No keeps the task, Yes deletes it and the welcome page returns.
+        // Delete: No keeps the task, Yes deletes it; the task page stays, also when empty.
         window.Tasks()->Select(TaskKind::Sync, "Web");
         QTest::keyClick(window.Tasks(), Qt::Key_Delete);
         QCOMPARE(window.TaskCount(), 1);
         QTest::keyClick(window.Tasks(), Qt::Key_Delete);
         QCOMPARE(questions.size(), std::size_t{2});
         QCOMPARE(window.TaskCount(), 0);
-        QVERIFY(window.Button(NavButton::Welcome)->isChecked());
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
         QVERIFY(rig.LogText().find("gelöscht") != std::string::npos);
+
+        // Leaving the assistant with no task stored shows the task page too.
+        window.NewTask(TaskKind::Backup);
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
         Prompts() = UserPrompts{};
     }
 
