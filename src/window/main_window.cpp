@@ -369,7 +369,9 @@ void MainWindow::ExecuteSelectedTask() {
 TaskAssistant* MainWindow::Assistant() {
     if (assistant_ == nullptr) {
         // Made on first use: it needs the event log, which the start sequence opens.
-        assistant_ = new TaskAssistant(store_, options_, *eventLog_, clock_, pages_);
+        assistant_ = new TaskAssistant(
+            store_, options_, *eventLog_, clock_,
+            [this](const QString& text) { ShowMessagePanel(text, kMessageMs); }, pages_);
         AddPage(assistant_);
         connect(assistant_, &TaskAssistant::Saved, this,
                 [this](TaskKind kind, const QString& name, const QString& /*oldName*/) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "assistant/gui/backup_pages.h"
 #include "assistant/gui/task_assistant.h"
 #include "assistant/gui/user_prompts.h"
 #include "scheduling/gui/scheduler.h"
@@ -181,6 +182,35 @@ class MainWindowTest : public QObject {
         QTest::keyClick(window.TasksPage(), Qt::Key_A);
         QVERIFY(!panel->isVisible());
         QVERIFY(!panel->TimerActive());
+    }
+
+    // The assistant's messages float in the window's panel over the page, which does not move.
+    void theAssistantsMessagesFloatInTheMessagePanel() {
+        WindowRig rig;
+        MainWindow& window = rig.Start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.NewTask(TaskKind::Backup);
+        auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+        QVERIFY(assistant != nullptr);
+        QWidget* steps = assistant->BackupPickStep()->parentWidget();
+        QCoreApplication::processEvents();  // the page's layout
+        const QRect placed(steps->mapTo(&window, QPoint()), steps->size());
+        assistant->FinishButton()->click();  // nothing picked
+        QCoreApplication::processEvents();
+        QCOMPARE(QRect(steps->mapTo(&window, QPoint()), steps->size()), placed);
+        MessagePanel* panel = window.Panel();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(
+            panel->Text(),
+            QStringLiteral("Bitte wählen Sie Dateien/Ordner aus,\ndie gesichert werden sollen!"));
+        QTest::keyClick(assistant->NextButton(), Qt::Key_Shift);
+        QVERIFY(!panel->isVisible());
+        assistant->FinishButton()->click();
+        QVERIFY(panel->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
     }
 
     void closingHidesOrMinimisesAndTheTrayMenuBringsTheWindowBack() {
