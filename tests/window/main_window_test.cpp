@@ -3,8 +3,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <vector>
 
@@ -211,6 +214,35 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(panel, Qt::LeftButton);
         QVERIFY(!panel->isVisible());
         QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+    }
+
+    // "Neuer Auftrag" opens "Backup", a separator and "Synchronisation" at the button's right
+    // edge plus 7 pixels, level with its top.
+    void theNewTaskMenuOpensBesideItsButton() {
+        TaskPage page;
+        page.resize(700, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy requested(&page, &TaskPage::NewTaskRequested);
+        auto* button = page.findChild<QPushButton*>(QStringLiteral("newTaskButton"));
+        QVERIFY(button != nullptr);
+        QPoint shownAt;
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            shownAt = menu->pos();
+            for (const QAction* action : menu->actions()) {
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            }
+            menu->actions().back()->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(requested.count(), 1);
+        QCOMPARE(items, (QStringList{"Backup", "-", "Synchronisation"}));
+        QCOMPARE(shownAt, button->mapToGlobal(QPoint(button->width() + 7, 0)));
+        QCOMPARE(requested[0][0].value<TaskKind>(), TaskKind::Sync);
     }
 
     void closingHidesOrMinimisesAndTheTrayMenuBringsTheWindowBack() {
