@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "assistant/gui/backup_pages.h"
+#include "assistant/gui/schedule_page.h"
 #include "assistant/gui/task_assistant.h"
 #include "assistant/gui/user_prompts.h"
 #include "scheduling/gui/scheduler.h"
@@ -243,6 +245,48 @@ class MainWindowTest : public QObject {
         QCOMPARE(items, (QStringList{"Backup", "-", "Synchronisation"}));
         QCOMPARE(shownAt, button->mapToGlobal(QPoint(button->width() + 7, 0)));
         QCOMPARE(requested[0][0].value<TaskKind>(), TaskKind::Sync);
+    }
+
+    // Pictures of what the assistant changed in the window, for looking at (QT_SCALE_FACTOR=2
+    // for 200 %): the message panel over a step, the "Neuer Auftrag" menu, the empty task page.
+    void screenshotsOfTheAssistantInTheWindow() {
+        const QString folder = qEnvironmentVariable("QUILLAV_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("QUILLAV_SCREENSHOT_DIR names no folder");
+        }
+        const QString suffix = QStringLiteral("-%1.png").arg(
+            qRound(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble() * 100));
+        const auto shoot = [&](QWidget& widget, const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(widget.grab().save(folder + "/" + name + suffix));
+        };
+        WindowRig rig;
+        rig.AddDailySync("Fotos hochladen", rig.clock.Now() + 1);
+        MainWindow& window = rig.Start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.NewTask(TaskKind::Sync);
+        auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+        assistant->ScheduleStep()->TimeField()->setText(QStringLiteral("24:00"));
+        assistant->FinishButton()->click();  // the time is refused on step 5
+        QVERIFY(window.Panel()->isVisible());
+        shoot(window, QStringLiteral("fenster-assistent-meldung"));
+        window.Panel()->HidePanel();
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
+        auto* button = window.TasksPage()->findChild<QPushButton*>(QStringLiteral("newTaskButton"));
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            shoot(*menu, QStringLiteral("fenster-auftraege-neu-menue"));
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        Prompts().askYesNo = [](QWidget*, const QString&) { return true; };
+        window.Tasks()->Select(TaskKind::Sync, "Fotos hochladen");
+        window.DeleteSelectedTask();
+        Prompts() = UserPrompts{};
+        shoot(window, QStringLiteral("fenster-auftraege-leer"));
     }
 
     void closingHidesOrMinimisesAndTheTrayMenuBringsTheWindowBack() {

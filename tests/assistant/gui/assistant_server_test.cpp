@@ -449,6 +449,7 @@ class AssistantServerTest : public QObject {
             if (onServer) {
                 QVERIFY(page->Tree()->currentItem() != nullptr);
                 QCOMPARE(SyncFolderTree::PathOf(page->Tree()->currentItem()), ftpDir);
+                Shoot(rig.assistant, "sync-2-edit");
             }
             TabThroughTheTree(rig);
             QCOMPARE(page->FtpFolder()->text(), ftpDir);
