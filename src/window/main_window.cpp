@@ -193,7 +193,7 @@ void MainWindow::BuildPages() {
     if (settingsPage_.connect) {
         settingsPage_.connect(
             [this] {
-                SetNavigationLocked(false);
+                SetNavigationLocked(false, NavButton::Settings);
                 ArmScheduler();
                 ShowPage(TaskCount() > 0 ? static_cast<QWidget*>(taskPage_) : welcomePage_,
                          TaskCount() > 0 ? NavButton::Tasks : NavButton::Welcome);
@@ -312,7 +312,7 @@ void MainWindow::ShowTaskPage() {
 void MainWindow::ShowSettingsPage() {
     if (settingsPage_.locksNavigation) {
         StopScheduler();
-        SetNavigationLocked(true);
+        SetNavigationLocked(true, NavButton::Settings);
     }
     ShowPage(settingsPage_.widget, NavButton::Settings);
     if (settingsPage_.onShow) {
@@ -342,10 +342,9 @@ void MainWindow::ShowUpdatePage() {
     }
 }
 
-void MainWindow::SetNavigationLocked(bool locked) {
-    for (NavButton button :
-         {NavButton::Welcome, NavButton::Tasks, NavButton::Protocol, NavButton::Support}) {
-        Button(button)->setEnabled(!locked);
+void MainWindow::SetNavigationLocked(bool locked, NavButton holder) {
+    for (int i = 0; i < 5; ++i) {
+        navButtons_[i]->setEnabled(!locked || i == static_cast<int>(holder));
     }
 }
 
@@ -375,7 +374,9 @@ void MainWindow::ExecuteSelectedTask() {
 TaskAssistant* MainWindow::Assistant() {
     if (assistant_ == nullptr) {
         // Made on first use: it needs the event log, which the start sequence opens.
-        assistant_ = new TaskAssistant(store_, options_, *eventLog_, clock_, pages_);
+        assistant_ = new TaskAssistant(
+            store_, options_, *eventLog_, clock_,
+            [this](const QString& text) { ShowMessagePanel(text, kMessageMs); }, pages_);
         AddPage(assistant_);
         connect(assistant_, &TaskAssistant::Saved, this,
                 [this](TaskKind kind, const QString& name, const QString& /*oldName*/) {
@@ -387,21 +388,18 @@ TaskAssistant* MainWindow::Assistant() {
     return assistant_;
 }
 
+// The assistant is left only by its "Abbrechen" or "Fertig": "Aufträge" shows where the user
+// is, and does nothing while "Willkommen" is disabled.
 void MainWindow::EnterAssistant() {
     StopScheduler();
-    SetNavigationLocked(true);
-    HideAllPages();
-    pages_->setCurrentWidget(assistant_);
+    SetNavigationLocked(true, NavButton::Tasks);
+    ShowPage(assistant_, NavButton::Tasks);
 }
 
 void MainWindow::LeaveAssistant() {
-    SetNavigationLocked(false);
+    SetNavigationLocked(false, NavButton::Tasks);
     ArmScheduler();
-    if (TaskCount() > 0) {
-        ShowTaskPage();
-    } else {
-        ShowWelcomePage();
-    }
+    ShowTaskPage();
 }
 
 void MainWindow::NewTask(TaskKind kind) {
@@ -454,10 +452,7 @@ void MainWindow::DeleteSelectedTask() {
         ShowMessagePanel(Text(error.what()), kMessageMs);
     }
     if (deleted) {
-        FillTaskList();
-        if (TaskCount() == 0) {
-            ShowWelcomePage();
-        }
+        FillTaskList();  // the task page stays, also with its last task gone
     } else {
         ArmScheduler();
     }
@@ -570,10 +565,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::ShowRunPage(bool running) {
     ShowPage(running ? static_cast<QWidget*>(executionPage_) : taskPage_, NavButton::Tasks);
-    for (NavButton button :
-         {NavButton::Welcome, NavButton::Support, NavButton::Protocol, NavButton::Settings}) {
-        Button(button)->setEnabled(!running);
-    }
+    SetNavigationLocked(running, NavButton::Tasks);
 }
 
 RunView& MainWindow::RunDisplay() {

@@ -124,7 +124,9 @@ class MainWindow : public QMainWindow {
     void BuildPages();
     void AddPage(QWidget* page);
     void ShowPage(QWidget* page, NavButton button);
-    void SetNavigationLocked(bool locked);
+    // While the settings, the assistant or a run hold the window, every navigation button but
+    // theirs is disabled.
+    void SetNavigationLocked(bool locked, NavButton holder);
     void CancelRun();
     void OpenHelpFile();
     TaskAssistant* Assistant();

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "cli/cli_process_test.h"
+#include "platform/clock.h"
 #include "store/task_store.h"
 
 namespace quillav {
@@ -25,7 +27,9 @@ constexpr const char* kWeb =
     "LocalDir=/home/anna/web\nFTPDir=/htdocs\nAutomaticEnabled=1\nMultiTime=18:00\n";
 
 TEST_F(CliSaveTest, SavesWithThePasswordFromStandardInputAndLogsIt) {
+    const DateTime before = std::floor(DefaultClock().Now());
     const auto saved = Cli({"save", "--password-stdin", TaskFile(kWeb).string()}, "geheim\n");
+    const DateTime after = std::floor(DefaultClock().Now());
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_THAT(saved.out, HasSubstr("\"Web\" gespeichert"));
 
@@ -34,6 +38,9 @@ TEST_F(CliSaveTest, SavesWithThePasswordFromStandardInputAndLogsIt) {
     const SyncTask task = store.LoadSyncTask("Web");
     EXPECT_EQ(task.connection.password, "geheim");
     EXPECT_NE(task.nextExec, 0);
+    // The schedule values the file left out are the assistant's: Friday, and today.
+    EXPECT_EQ(task.schedule.multiDays2, 4);
+    EXPECT_TRUE(task.schedule.multiYearly == before || task.schedule.multiYearly == after);
     std::ifstream log(dir_ / "data" / "KELTRA Software" / "Quillaverendorix" / "quillav.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, HasSubstr("Synchronisations-Auftrag erstellt"));

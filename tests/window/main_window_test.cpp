@@ -3,11 +3,17 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <vector>
 
+#include "assistant/gui/backup_pages.h"
+#include "assistant/gui/schedule_page.h"
 #include "assistant/gui/task_assistant.h"
 #include "assistant/gui/user_prompts.h"
 #include "scheduling/gui/scheduler.h"
@@ -104,28 +110,52 @@ class MainWindowTest : public QObject {
             return answer;
         };
 
-        // Editing: the assistant takes the window over, the scheduler waits; Abbrechen returns.
+        // Editing: the assistant takes the window over with "Aufträge" pressed, the scheduler
+        // waits, and no navigation button leads out of it; Abbrechen returns.
         window.Tasks()->Select(TaskKind::Sync, "Web");
         window.EditSelectedTask();
         auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
         QVERIFY(assistant != nullptr);
         QCOMPARE(assistant->Kind(), TaskKind::Sync);
-        QVERIFY(!window.Button(NavButton::Tasks)->isEnabled());
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
+        for (NavButton button :
+             {NavButton::Welcome, NavButton::Settings, NavButton::Protocol, NavButton::Support}) {
+            QVERIFY(!window.Button(button)->isEnabled());
+        }
+        for (NavButton button : {NavButton::Welcome, NavButton::Tasks, NavButton::Settings,
+                                 NavButton::Protocol, NavButton::Support}) {
+            QTest::mouseClick(window.Button(button), Qt::LeftButton);
+            QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+            QVERIFY(window.Button(NavButton::Tasks)->isChecked());
+        }
+        window.ShowUpdatePage();  // the version label
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
         QVERIFY(!window.TaskScheduler()->Active());
-        emit assistant->Closed();
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
         QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
-        QVERIFY(window.Button(NavButton::Tasks)->isEnabled());
+        for (NavButton button : {NavButton::Welcome, NavButton::Tasks, NavButton::Settings,
+                                 NavButton::Protocol, NavButton::Support}) {
+            QVERIFY(window.Button(button)->isEnabled());
+        }
         QVERIFY(window.TaskScheduler()->Active());
 
-        // Delete: No keeps the task, Yes deletes it and the welcome page returns.
+        // Delete: No keeps the task, Yes deletes it; the task page stays, also when empty.
         window.Tasks()->Select(TaskKind::Sync, "Web");
         QTest::keyClick(window.Tasks(), Qt::Key_Delete);
         QCOMPARE(window.TaskCount(), 1);
         QTest::keyClick(window.Tasks(), Qt::Key_Delete);
         QCOMPARE(questions.size(), std::size_t{2});
         QCOMPARE(window.TaskCount(), 0);
-        QVERIFY(window.Button(NavButton::Welcome)->isChecked());
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
         QVERIFY(rig.LogText().find("gelöscht") != std::string::npos);
+
+        // Leaving the assistant with no task stored shows the task page too.
+        window.NewTask(TaskKind::Backup);
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(window.TasksPage()));
+        QVERIFY(window.Button(NavButton::Tasks)->isChecked());
         Prompts() = UserPrompts{};
     }
 
@@ -157,6 +187,106 @@ class MainWindowTest : public QObject {
         QTest::keyClick(window.TasksPage(), Qt::Key_A);
         QVERIFY(!panel->isVisible());
         QVERIFY(!panel->TimerActive());
+    }
+
+    // The assistant's messages float in the window's panel over the page, which does not move.
+    void theAssistantsMessagesFloatInTheMessagePanel() {
+        WindowRig rig;
+        MainWindow& window = rig.Start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.NewTask(TaskKind::Backup);
+        auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+        QVERIFY(assistant != nullptr);
+        QWidget* steps = assistant->BackupPickStep()->parentWidget();
+        QCoreApplication::processEvents();  // the page's layout
+        const QRect placed(steps->mapTo(&window, QPoint()), steps->size());
+        assistant->FinishButton()->click();  // nothing picked
+        QCoreApplication::processEvents();
+        QCOMPARE(QRect(steps->mapTo(&window, QPoint()), steps->size()), placed);
+        MessagePanel* panel = window.Panel();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(
+            panel->Text(),
+            QStringLiteral("Bitte wählen Sie Dateien/Ordner aus,\ndie gesichert werden sollen!"));
+        QTest::keyClick(assistant->NextButton(), Qt::Key_Shift);
+        QVERIFY(!panel->isVisible());
+        assistant->FinishButton()->click();
+        QVERIFY(panel->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(window.CurrentPage(), static_cast<QWidget*>(assistant));
+    }
+
+    // "Neuer Auftrag" opens "Backup", a separator and "Synchronisation" at the button's right
+    // edge plus 7 pixels, level with its top.
+    void theNewTaskMenuOpensBesideItsButton() {
+        TaskPage page;
+        page.resize(700, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy requested(&page, &TaskPage::NewTaskRequested);
+        auto* button = page.findChild<QPushButton*>(QStringLiteral("newTaskButton"));
+        QVERIFY(button != nullptr);
+        QPoint shownAt;
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            shownAt = menu->pos();
+            for (const QAction* action : menu->actions()) {
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            }
+            menu->actions().back()->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(requested.count(), 1);
+        QCOMPARE(items, (QStringList{"Backup", "-", "Synchronisation"}));
+        QCOMPARE(shownAt, button->mapToGlobal(QPoint(button->width() + 7, 0)));
+        QCOMPARE(requested[0][0].value<TaskKind>(), TaskKind::Sync);
+    }
+
+    // Pictures of what the assistant changed in the window, for looking at (QT_SCALE_FACTOR=2
+    // for 200 %): the message panel over a step, the "Neuer Auftrag" menu, the empty task page.
+    void screenshotsOfTheAssistantInTheWindow() {
+        const QString folder = qEnvironmentVariable("QUILLAV_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("QUILLAV_SCREENSHOT_DIR names no folder");
+        }
+        const QString suffix = QStringLiteral("-%1.png").arg(
+            qRound(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble() * 100));
+        const auto shoot = [&](QWidget& widget, const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(widget.grab().save(folder + "/" + name + suffix));
+        };
+        WindowRig rig;
+        rig.AddDailySync("Fotos hochladen", rig.clock.Now() + 1);
+        MainWindow& window = rig.Start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.NewTask(TaskKind::Sync);
+        auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+        assistant->ScheduleStep()->TimeField()->setText(QStringLiteral("24:00"));
+        assistant->FinishButton()->click();  // the time is refused on step 5
+        QVERIFY(window.Panel()->isVisible());
+        shoot(window, QStringLiteral("fenster-assistent-meldung"));
+        window.Panel()->HidePanel();
+        QTest::mouseClick(assistant->CancelButton(), Qt::LeftButton);
+        auto* button = window.TasksPage()->findChild<QPushButton*>(QStringLiteral("newTaskButton"));
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            shoot(*menu, QStringLiteral("fenster-auftraege-neu-menue"));
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        Prompts().askYesNo = [](QWidget*, const QString&) { return true; };
+        window.Tasks()->Select(TaskKind::Sync, "Fotos hochladen");
+        window.DeleteSelectedTask();
+        Prompts() = UserPrompts{};
+        shoot(window, QStringLiteral("fenster-auftraege-leer"));
     }
 
     void closingHidesOrMinimisesAndTheTrayMenuBringsTheWindowBack() {

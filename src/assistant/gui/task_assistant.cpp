@@ -11,7 +11,6 @@
 #include "assistant/gui/backup_check_tree.h"
 #include "assistant/gui/backup_pages.h"
 #include "assistant/gui/filter_page.h"
-#include "assistant/gui/message_strip.h"
 #include "assistant/gui/name_field.h"
 #include "assistant/gui/schedule_page.h"
 #include "assistant/gui/server_page.h"
@@ -47,8 +46,13 @@ int StepNumber(TaskAssistant::Step step) {
 }  // namespace
 
 TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options, EventLog& log,
-                             const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), log_(log), clock_(clock), browser_(store, options, clock) {
+                             const Clock& clock, ShowMessageFn showMessage, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      log_(log),
+      clock_(clock),
+      showMessage_(std::move(showMessage)),
+      browser_(store, options, clock) {
     qRegisterMetaType<quillav::TaskKind>();
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -62,8 +66,6 @@ TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options
     header->addStretch(1);
     header->addWidget(stepLabel_);
     layout->addLayout(header);
-    messages_ = new MessageStrip;
-    layout->addWidget(messages_);
 
     stack_ = new QStackedWidget;
     server_ = new ServerPage;
@@ -285,12 +287,15 @@ void TaskAssistant::ResetControls() {
     schedule_->Reset();
     backupFinish_->Reset();
     syncFinish_->Reset();
-    messages_->hide();
     ShowStep(Server);
 }
 
 void TaskAssistant::ShowMessage(const QString& text) {
-    messages_->Show(text, 5000);
+    showMessage_(text);
+}
+
+QString DisplayText(const std::string& message) {
+    return QString::fromStdString(message).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 }  // namespace quillav

@@ -1,6 +1,7 @@
 // The server step of the task assistant: log-in with the fields of step 1, the trust question
 // for a certificate nobody vouches for, and the first level of the remote tree.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 #include <exception>
@@ -85,7 +86,7 @@ void TaskAssistant::LoadFirstLevel() {
     }
     bool loaded = true;
     try {
-        syncFolders_->Tree()->LoadTop();
+        syncFolders_->Tree()->LoadTop(syncFolders_->FtpFolder()->text());
     } catch (const std::exception&) {
         loaded = false;
     }
