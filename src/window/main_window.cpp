@@ -571,6 +571,10 @@ void MainWindow::ShowRunPage(bool running) {
     }
 }
 
+RunView& MainWindow::RunDisplay() {
+    return *runView_;
+}
+
 void MainWindow::StopScheduler() {
     if (scheduler_) {
         scheduler_->Stop();

@@ -108,7 +108,7 @@ class MainWindow : public QMainWindow {
     void StopScheduler();
     void ArmScheduler();
     void OpenUrl(const QUrl& url) { openUrl_(url); }
-    RunView& RunDisplay() { return *runView_; }
+    RunView& RunDisplay();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
