@@ -235,7 +235,7 @@ void MainWindow::Start() {
     ApplyProgramOptions(session_, options_);
     state_ = RunState{};
     eventLog_ = std::make_unique<EventLog>(folders_.appDataPath, format_, clock_,
-                                           [this] { ProcessMessages(); });
+                                           [this] { runView_->ProcessMessages(); });
     schedulerCore_ = std::make_unique<SchedulerCore>(store_, clock_, folders_.appDataPath);
     schedulerHooks_ = std::make_unique<SchedulerHooks>(*this);
     scheduler_ = std::make_unique<Scheduler>(*schedulerCore_, *schedulerHooks_,

@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assistant/task_saving.h"
 #include "logging/event_log.h"
@@ -53,20 +54,6 @@ std::optional<FtpServer> ServerFromEnvironment() {
     }
     return FtpServer{std::atoi(port), user, password};
 }
-
-// The window, told about the run's progress so that it can be drawn from inside the run.
-class PictureWindow : public MainWindow {
-  public:
-    using MainWindow::MainWindow;
-    std::function<void()> progressSeen;
-
-    void SetActualProgress(int percent) override {
-        MainWindow::SetActualProgress(percent);
-        if (progressSeen) {
-            progressSeen();
-        }
-    }
-};
 
 // A store with the working folders below `root` and options that keep the window quiet: no
 // update check, reports saved but not opened.
@@ -183,7 +170,7 @@ QString PicturePath(const QString& folder, const QString& name, const QString& s
 
 bool SaveWelcome(const QString& root, const QString& folder, const QString& suffix) {
     PictureStore pictures(root, 21);
-    PictureWindow window(pictures.Store(), DefaultClock());
+    MainWindow window(pictures.Store(), DefaultClock());
     window.Start();
     return SavePicture(window, PicturePath(folder, QStringLiteral("willkommen"), suffix));
 }
@@ -207,21 +194,27 @@ void AwaitUpdateCheck(MainWindow& window) {
     }
 }
 
-// Runs "Fotos hochladen" by hand and draws the window from inside the run.
-bool SaveRun(PictureWindow& window, const QString& path) {
+// Runs "Fotos hochladen" by hand and draws the window from inside the run, as its bars move.
+bool SaveRun(MainWindow& window, const QString& path) {
     bool saved = false;
     bool drawn = false;
     const ExecutionPage& page = *window.Execution();
-    window.progressSeen = [&] {
+    const auto progressSeen = [&] {
         if (!drawn && page.TotalProgress() >= kGrabAtTotal &&
             page.ActualProgress() >= kGrabAtActual) {
             drawn = true;
             saved = SavePicture(window, path, true);
         }
     };
+    std::vector<QMetaObject::Connection> watching;
+    for (QProgressBar* bar : page.findChildren<QProgressBar*>()) {
+        watching.push_back(QObject::connect(bar, &QProgressBar::valueChanged, progressSeen));
+    }
     window.Tasks()->Select(TaskKind::Sync, "Fotos hochladen");
     window.ExecuteSelectedTask();
-    window.progressSeen = nullptr;
+    for (const auto& connection : watching) {
+        QObject::disconnect(connection);
+    }
     if (!drawn) {
         std::fprintf(stderr, "%s: der Lauf kam nicht über %d %%\n", qPrintable(path), kGrabAtTotal);
     }
@@ -235,7 +228,7 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
     WriteRunFiles(localDir);
     SaveSampleTasks(pictures, DefaultClock(), localDir.toStdString(),
                     server.value_or(FtpServer{21, "anna", "geheim"}));
-    PictureWindow window(pictures.Store(), DefaultClock());
+    MainWindow window(pictures.Store(), DefaultClock());
     window.SetUrlOpener([](const QUrl&) {});
     window.Start();
     const auto name = [&](const char* page) {
