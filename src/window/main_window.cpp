@@ -518,12 +518,6 @@ void MainWindow::RestoreApp() {
     activateWindow();
 }
 
-void MainWindow::OnShowRequest() {
-    show();
-    raise();
-    activateWindow();
-}
-
 void MainWindow::ExitProgram() {
     mayClose_ = true;
     if (!runActive_) {

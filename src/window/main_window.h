@@ -76,9 +76,9 @@ class MainWindow : public QMainWindow {
     void EditSelectedTask();
     void DeleteSelectedTask();
 
-    // The tray icon, "Anzeigen" and a second start: the window comes back.
+    // The tray icon, "Anzeigen" and a second start: the window comes back, also from the task
+    // bar (without a tray a minimised window is where closing leaves it).
     void RestoreApp();
-    void OnShowRequest();
     // "Beenden", the end of the session, SIGTERM: the program ends in order (after a run that
     // is going on has returned).
     void ExitProgram();

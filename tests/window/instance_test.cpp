@@ -40,17 +40,28 @@ QProcessEnvironment EnvironmentWithData(const std::filesystem::path& data,
 class InstanceTest : public QObject {
     Q_OBJECT
   private slots:
+    // Hidden into the tray, or minimised (where closing leaves it without a tray): either way
+    // the second start brings the window back.
+    void aSecondStartShowsTheFirstWindowAndLeavesNoTrace_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("minimised") << true;
+    }
+
     void aSecondStartShowsTheFirstWindowAndLeavesNoTrace() {
+        QFETCH(bool, minimised);
         SingleInstance first;
         QVERIFY(first.BecomeFirst());
-        ProgramOptions options = WindowRig::QuietOptions();
-        options.StartInvisible = true;
-        WindowRig rig(options);
+        WindowRig rig;
         MainWindow& window = rig.Start();
-        QObject::connect(&first, &SingleInstance::ShowRequested, &window,
-                         &MainWindow::OnShowRequest);
-        window.ShowAtStart();
-        QVERIFY(!window.isVisible());
+        QObject::connect(&first, &SingleInstance::ShowRequested, &window, &MainWindow::RestoreApp);
+        window.show();
+        if (minimised) {
+            window.showMinimized();
+            QVERIFY(window.isMinimized());
+        } else {
+            window.hide();
+        }
         const std::string logBefore = rig.LogText();
 
         TempDir second;
@@ -58,7 +69,7 @@ class InstanceTest : public QObject {
         process.setProcessEnvironment(EnvironmentWithData(second / "data", second / "s.db"));
         process.start(ProgramPath(), {});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), kProcessWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible() && !window.isMinimized(), kProcessWaitMs);
         QVERIFY(Ended(process));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);

@@ -218,7 +218,7 @@ class MainWindowTest : public QObject {
         MainWindow& window = rig.Start();
         window.ShowAtStart();
         QVERIFY(!window.isVisible());
-        window.OnShowRequest();
+        window.RestoreApp();
         QVERIFY(window.isVisible());
     }
 
