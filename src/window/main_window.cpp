@@ -92,6 +92,7 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
     tray_ = new Tray(WindowIcon(), this);
     connect(tray_, &Tray::RestoreRequested, this, &MainWindow::RestoreApp);
     connect(tray_, &Tray::ExitRequested, this, &MainWindow::ExitProgram);
+    connect(tray_, &Tray::AvailabilityChanged, this, &MainWindow::TrayChanged);
     exitButton_->setVisible(!tray_->Available());
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
@@ -258,14 +259,18 @@ void MainWindow::Start() {
 }
 
 void MainWindow::ShowAtStart() {
-    if (options_.StartInvisible) {
+    if (options_.StartInvisible && tray_->Available()) {
         return;
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
     }
-    show();
+    if (options_.StartInvisible) {
+        showMinimized();  // without a tray icon a hidden window could not be reached
+    } else {
+        show();
+    }
 }
 
 QAbstractButton* MainWindow::Button(NavButton button) const {
@@ -522,6 +527,15 @@ void MainWindow::ExitProgram() {
     mayClose_ = true;
     if (!runActive_) {
         QCoreApplication::quit();
+    }
+}
+
+// A hidden window loses its way back with the notification area: it comes back at once, and
+// closing minimises from then on (HideOrMinimise) until a notification area is there again.
+void MainWindow::TrayChanged(bool available) {
+    exitButton_->setVisible(!available);
+    if (!available && !isVisible()) {
+        RestoreApp();
     }
 }
 

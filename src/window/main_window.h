@@ -131,6 +131,7 @@ class MainWindow : public QMainWindow {
     void EnterAssistant();
     void LeaveAssistant();
     void HideOrMinimise();
+    void TrayChanged(bool available);
 
     // A run of the task whose run lock the caller holds.
     void RunLockedTask(TaskKind kind, const std::string& name);
