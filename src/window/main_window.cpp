@@ -31,6 +31,7 @@
 #include "window/execution_page.h"
 #include "window/execution_run_view.h"
 #include "window/help.h"
+#include "window/logon_helper_start.h"
 #include "window/message_boxes.h"
 #include "window/message_panel.h"
 #include "window/tray.h"
@@ -77,7 +78,8 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
       runView_(std::make_unique<ExecutionRunView>(*this)),
       trust_(store),
       session_(trust_, state_, *runView_, clock_, format_),
-      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      programFolder_(QCoreApplication::applicationDirPath()) {
     setWindowTitle(QStringLiteral("Quillaverendorix"));
     setWindowIcon(WindowIcon());
     auto* central = new QWidget(this);
@@ -234,6 +236,7 @@ void MainWindow::Start() {
     store_.CreateKey(kProductKey).WriteInteger("Handle", static_cast<std::int32_t>(::getpid()));
     options_ = LoadOptions(store_);
     ApplyProgramOptions(session_, options_);
+    RegisterLogonStartIfMissing();
     state_ = RunState{};
     eventLog_ = std::make_unique<EventLog>(folders_.appDataPath, format_, clock_,
                                            [this] { runView_->ProcessMessages(); });
@@ -255,6 +258,18 @@ void MainWindow::Start() {
         } catch (const std::exception&) {
             // An update check that cannot start is not the user's concern at start.
         }
+    }
+}
+
+// "Automatisch starten" shows on from the first start, so the entry is made then too, not only
+// when the user switches the option.
+void MainWindow::RegisterLogonStartIfMissing() {
+    try {
+        if (LogonStartMissing(store_)) {
+            StartLogonHelper(programFolder_, true);
+        }
+    } catch (const std::exception&) {
+        // As on the settings page: a registration that cannot be started is not reported.
     }
 }
 

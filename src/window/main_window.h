@@ -100,6 +100,9 @@ class MainWindow : public QMainWindow {
     QWidget* CurrentPage() const;
     QAbstractButton* Button(NavButton button) const;
     QLabel* VersionLabel() const { return versionLabel_; }
+    // Where the companion program Ombrelquist is looked for; the program's own folder unless a
+    // test says otherwise. Set before Start.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
     // Where reports and the help are opened (QDesktopServices unless a test says otherwise).
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
 
@@ -131,6 +134,7 @@ class MainWindow : public QMainWindow {
     void EnterAssistant();
     void LeaveAssistant();
     void HideOrMinimise();
+    void RegisterLogonStartIfMissing();
     void TrayChanged(bool available);
 
     // A run of the task whose run lock the caller holds.
@@ -155,6 +159,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SchedulerHooks> schedulerHooks_;
     std::unique_ptr<Scheduler> scheduler_;
     std::function<void(const QUrl&)> openUrl_;
+    QString programFolder_;
     bool started_ = false;
     bool mayClose_ = false;
     bool runActive_ = false;

@@ -35,6 +35,13 @@ QProcessEnvironment EnvironmentWithData(const std::filesystem::path& data,
     return env;
 }
 
+// A first instance over this store registers no start at log-on: the companion program beside
+// it would start the program once more, outliving the test.
+std::filesystem::path WithoutLogonStart(const std::filesystem::path& settings) {
+    SettingsStore(settings).CreateKey(kProductKey).WriteBool("AutoStart", false);
+    return settings;
+}
+
 }  // namespace
 
 class InstanceTest : public QObject {
@@ -83,7 +90,8 @@ class InstanceTest : public QObject {
     void aSocketLeftByAKilledInstanceIsCleared() {
         TempDir dir;
         QProcess killed;
-        killed.setProcessEnvironment(EnvironmentWithData(dir / "data", dir / "s.db"));
+        killed.setProcessEnvironment(
+            EnvironmentWithData(dir / "data", WithoutLogonStart(dir / "s.db")));
         killed.start(ProgramPath(), {});
         QVERIFY(killed.waitForStarted());
         const QString socket = SingleInstance::SocketPath(SingleInstance::RuntimeFolder());
@@ -106,7 +114,8 @@ class InstanceTest : public QObject {
     void sigtermEndsTheProgramInOrder() {
         TempDir dir;
         QProcess program;
-        program.setProcessEnvironment(EnvironmentWithData(dir / "data", dir / "s.db"));
+        program.setProcessEnvironment(
+            EnvironmentWithData(dir / "data", WithoutLogonStart(dir / "s.db")));
         program.start(ProgramPath(), {});
         QVERIFY(program.waitForStarted());
         const auto log = dir / "data" / "KELTRA Software" / "Quillaverendorix" / "quillav.log";
