@@ -5,6 +5,7 @@ namespace quillav {
 MessageStrip::MessageStrip(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("messagePanel"));
     setWordWrap(true);
+    setTextFormat(Qt::PlainText);  // messages may carry a server's own words
     setAlignment(Qt::AlignCenter);
     setMargin(8);
     setStyleSheet(QStringLiteral(
