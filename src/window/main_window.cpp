@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 
 #include "assistant/gui/task_assistant.h"
@@ -28,6 +30,7 @@
 #include "shell/program_version.h"
 #include "shell/session_options.h"
 #include "sync/sync_run.h"
+#include "widgets/page_stack.h"
 #include "window/execution_page.h"
 #include "window/execution_run_view.h"
 #include "window/help.h"
@@ -41,12 +44,20 @@ namespace quillav {
 
 namespace {
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr QSize kWindowSize(800, 600);
 constexpr int kMessageMs = 5000;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Where the window is narrow (a small screen at 200 %), a button of the bar above the pages
+// gives up the style's minimum width, down to room for its caption.
+void ShrinkableToCaption(QAbstractButton* button) {
+    const QFontMetrics metrics = button->fontMetrics();
+    button->setMinimumWidth(metrics.horizontalAdvance(button->text()) +
+                            3 * metrics.averageCharWidth());
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 }  // namespace
@@ -85,8 +96,12 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(BuildNavigation());
-    pages_ = new QStackedWidget(central);
-    layout->addWidget(pages_, 1);
+    // A page that needs more room than the screen leaves the window scrolls instead.
+    auto* pages = new PageStack;
+    pages_ = pages;
+    QScrollArea* scroll = MakePageScroll(pages, central);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    layout->addWidget(scroll, 1);
     layout->addWidget(BuildFooter());
     setCentralWidget(central);
     BuildPages();
@@ -100,8 +115,8 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &MainWindow::OpenHelpFile);
     qApp->installEventFilter(this);
-    resize(kWindowWidth, kWindowHeight);
-    setMinimumSize(kWindowWidth, kWindowHeight);
+    FitToScreen();
+    resize(minimumSize());
 }
 
 MainWindow::~MainWindow() {
@@ -128,16 +143,19 @@ QWidget* MainWindow::BuildNavigation() {
         button->setCheckable(true);
         navigation_->addButton(button, i);
         navButtons_[i] = button;
+        ShrinkableToCaption(button);
         layout->addWidget(button);
     }
     layout->addStretch();
     auto* helpButton = new QPushButton(QStringLiteral("Hilfe"), bar);
     helpButton->setObjectName(QStringLiteral("helpButton"));
+    ShrinkableToCaption(helpButton);
     layout->addWidget(helpButton);
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::OpenHelpFile);
     // Without a notification area there is no tray menu: the window offers its "Beenden".
     exitButton_ = new QPushButton(QStringLiteral("Beenden"), bar);
     exitButton_->setObjectName(QStringLiteral("exitButton"));
+    ShrinkableToCaption(exitButton_);
     layout->addWidget(exitButton_);
     connect(exitButton_, &QPushButton::clicked, this, &MainWindow::ExitProgram);
     connect(Button(NavButton::Welcome), &QAbstractButton::clicked, this,
@@ -273,12 +291,25 @@ void MainWindow::RegisterLogonStartIfMissing() {
     }
 }
 
+// 800 by 600, or less where the screen's free area is smaller: at 200 % a 1280x1024 screen
+// leaves room for 640 by 512 (minus the window's frame), and the pages scroll.
+void MainWindow::FitToScreen() {
+    QSize room = kWindowSize;
+    if (const QScreen* shown = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        room = room.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    setMinimumSize(room);
+}
+
 void MainWindow::ShowAtStart() {
     if (options_.StartInvisible && tray_->Available()) {
         return;
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    FitToScreen();
+    resize(minimumSize());
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
         move(area.center() - rect().center());
     }
     if (options_.StartInvisible) {
@@ -569,6 +600,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     HideOrMinimise();
+}
+
+// Moved to another screen, the window may have less room there.
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::FitToScreen,
+                Qt::UniqueConnection);
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

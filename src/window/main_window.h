@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,6 +135,7 @@ class MainWindow : public QMainWindow {
     void EnterAssistant();
     void LeaveAssistant();
     void HideOrMinimise();
+    void FitToScreen();
     void RegisterLogonStartIfMissing();
     void TrayChanged(bool available);
 

@@ -101,6 +101,14 @@ void VirtualDisplay::Start(const std::string& program, const std::string& screen
     name_ = ":" + number;
 }
 
+void VirtualDisplay::UseForQt() const {
+    if (Running()) {
+        ::setenv("DISPLAY", name_.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 void VirtualDisplay::Stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);

@@ -21,6 +21,10 @@ class VirtualDisplay {
     const std::string& Name() const { return name_; }
     // Why the display is not running (for a test's skip message).
     const std::string& Problem() const { return problem_; }
+    // Makes the application object made next open its windows here (Qt's xcb platform), and
+    // only here: a desktop's tray service on the session bus is not asked. Without a running
+    // display the test stays on the offscreen platform (and skips).
+    void UseForQt() const;
 
   private:
     void Start(const std::string& program, const std::string& screen);

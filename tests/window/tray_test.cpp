@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "support/virtual_display.h"
+#include "display_skip.h"
 #include "window_rig.h"
 
 using namespace quillav;
@@ -57,8 +57,8 @@ class TrayTest : public QObject {
 
   private slots:
     void init() {
-        if (!display_.Running()) {
-            QSKIP(qPrintable(QString::fromStdString(display_.Problem())));
+        if (!DisplayOrSkip(display_)) {
+            return;
         }
         if (FindProgram("trayer").empty()) {
             QSKIP("trayer is not installed (package trayer): no tray host to start");
@@ -140,12 +140,7 @@ class TrayTest : public QObject {
 int main(int argc, char** argv) {
     PrivateHome home;
     VirtualDisplay display("1280x1024x24");
-    if (display.Running()) {
-        ::setenv("DISPLAY", display.Name().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    // The X11 notification area only, not a desktop's tray service on the session bus.
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    display.UseForQt();
     QApplication app(argc, argv);
     TrayTest test(display);
     return QTest::qExec(&test, argc, argv);

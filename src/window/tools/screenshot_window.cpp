@@ -1,10 +1,12 @@
 #include "screenshot_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "assistant/gui/server_page.h"
+#include "assistant/gui/task_assistant.h"
 #include "assistant/task_saving.h"
 #include "logging/event_log.h"
 #include "picture_file.h"
@@ -194,6 +198,31 @@ void AwaitUpdateCheck(MainWindow& window) {
     }
 }
 
+// The assistant in the window: step 1, and with a server step 2 of a synchronisation, its
+// tallest step.
+bool SaveAssistant(MainWindow& window, const std::optional<FtpServer>& server,
+                   const QString& folder, const QString& suffix) {
+    window.NewTask(TaskKind::Sync);
+    auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+    if (!assistant) {
+        return false;
+    }
+    bool saved =
+        SavePicture(window, PicturePath(folder, QStringLiteral("assistent-1"), suffix), true);
+    if (server) {
+        ServerPage* step = assistant->ServerStep();
+        step->Server()->setCurrentText(QStringLiteral("127.0.0.1"));
+        step->User()->setText(QString::fromStdString(server->user));
+        step->Password()->setText(QString::fromStdString(server->password));
+        assistant->NextButton()->click();
+        saved =
+            SavePicture(window, PicturePath(folder, QStringLiteral("assistent-2"), suffix), true) &&
+            saved;
+    }
+    assistant->CancelButton()->click();
+    return saved;
+}
+
 // Runs "Fotos hochladen" by hand and draws the window from inside the run, as its bars move.
 bool SaveRun(MainWindow& window, const QString& path) {
     bool saved = false;
@@ -245,6 +274,7 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
                             folder, suffix, true) &&
             saved;
     LeaveSettings(window);
+    saved = SaveAssistant(window, server, folder, suffix) && saved;
 
     if (server) {
         saved = SaveRun(window, name("ausfuehrung")) && saved;
