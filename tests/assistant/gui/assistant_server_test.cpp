@@ -465,6 +465,9 @@ class AssistantServerTest : public QObject {
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         Shoot(rig.assistant, "login-failed");
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1:2121"));
+        PressNext(rig);
+        Shoot(rig.assistant, "port-refused");
 
         // The trust question as the user sees it.
         Prompts().askYesNo = [](QWidget* parent, const QString& text) {
