@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
     TerminationSignal termination;
     SettingsStore store(SettingsStore::DefaultFile());
     MainWindow window(store, DefaultClock());
-    QObject::connect(&instance, &SingleInstance::ShowRequested, &window,
-                     &MainWindow::OnShowRequest);
+    QObject::connect(&instance, &SingleInstance::ShowRequested, &window, &MainWindow::RestoreApp);
     QObject::connect(&termination, &TerminationSignal::Requested, &window,
                      &MainWindow::ExitProgram);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 
 #include "assistant/gui/task_assistant.h"
@@ -28,9 +30,11 @@
 #include "shell/program_version.h"
 #include "shell/session_options.h"
 #include "sync/sync_run.h"
+#include "widgets/page_stack.h"
 #include "window/execution_page.h"
 #include "window/execution_run_view.h"
 #include "window/help.h"
+#include "window/logon_helper_start.h"
 #include "window/message_boxes.h"
 #include "window/message_panel.h"
 #include "window/tray.h"
@@ -40,12 +44,20 @@ namespace quillav {
 
 namespace {
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr QSize kWindowSize(800, 600);
 constexpr int kMessageMs = 5000;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Where the window is narrow (a small screen at 200 %), a button of the bar above the pages
+// gives up the style's minimum width, down to room for its caption.
+void ShrinkableToCaption(QAbstractButton* button) {
+    const QFontMetrics metrics = button->fontMetrics();
+    button->setMinimumWidth(metrics.horizontalAdvance(button->text()) +
+                            3 * metrics.averageCharWidth());
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 }  // namespace
@@ -77,14 +89,19 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
       runView_(std::make_unique<ExecutionRunView>(*this)),
       trust_(store),
       session_(trust_, state_, *runView_, clock_, format_),
-      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      programFolder_(QCoreApplication::applicationDirPath()) {
     setWindowTitle(QStringLiteral("Quillaverendorix"));
     setWindowIcon(WindowIcon());
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(BuildNavigation());
-    pages_ = new QStackedWidget(central);
-    layout->addWidget(pages_, 1);
+    // A page that needs more room than the screen leaves the window scrolls instead.
+    auto* pages = new PageStack;
+    pages_ = pages;
+    QScrollArea* scroll = MakePageScroll(pages, central);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    layout->addWidget(scroll, 1);
     layout->addWidget(BuildFooter());
     setCentralWidget(central);
     BuildPages();
@@ -92,13 +109,14 @@ MainWindow::MainWindow(SettingsStore& store, const Clock& clock, QWidget* parent
     tray_ = new Tray(WindowIcon(), this);
     connect(tray_, &Tray::RestoreRequested, this, &MainWindow::RestoreApp);
     connect(tray_, &Tray::ExitRequested, this, &MainWindow::ExitProgram);
+    connect(tray_, &Tray::AvailabilityChanged, this, &MainWindow::TrayChanged);
     exitButton_->setVisible(!tray_->Available());
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &MainWindow::OpenHelpFile);
     qApp->installEventFilter(this);
-    resize(kWindowWidth, kWindowHeight);
-    setMinimumSize(kWindowWidth, kWindowHeight);
+    FitToScreen();
+    resize(minimumSize());
 }
 
 MainWindow::~MainWindow() {
@@ -125,16 +143,19 @@ QWidget* MainWindow::BuildNavigation() {
         button->setCheckable(true);
         navigation_->addButton(button, i);
         navButtons_[i] = button;
+        ShrinkableToCaption(button);
         layout->addWidget(button);
     }
     layout->addStretch();
     auto* helpButton = new QPushButton(QStringLiteral("Hilfe"), bar);
     helpButton->setObjectName(QStringLiteral("helpButton"));
+    ShrinkableToCaption(helpButton);
     layout->addWidget(helpButton);
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::OpenHelpFile);
     // Without a notification area there is no tray menu: the window offers its "Beenden".
     exitButton_ = new QPushButton(QStringLiteral("Beenden"), bar);
     exitButton_->setObjectName(QStringLiteral("exitButton"));
+    ShrinkableToCaption(exitButton_);
     layout->addWidget(exitButton_);
     connect(exitButton_, &QPushButton::clicked, this, &MainWindow::ExitProgram);
     connect(Button(NavButton::Welcome), &QAbstractButton::clicked, this,
@@ -238,6 +259,7 @@ void MainWindow::Start() {
     store_.CreateKey(kProductKey).WriteInteger("Handle", static_cast<std::int32_t>(::getpid()));
     options_ = LoadOptions(store_);
     ApplyProgramOptions(session_, options_);
+    RegisterLogonStartIfMissing();
     state_ = RunState{};
     eventLog_ = std::make_unique<EventLog>(folders_.appDataPath, format_, clock_,
                                            [this] { runView_->ProcessMessages(); });
@@ -262,15 +284,44 @@ void MainWindow::Start() {
     }
 }
 
+// "Automatisch starten" shows on from the first start, so the entry is made then too, not only
+// when the user switches the option.
+void MainWindow::RegisterLogonStartIfMissing() {
+    try {
+        if (LogonStartMissing(store_)) {
+            StartLogonHelper(programFolder_, true);
+        }
+    } catch (const std::exception&) {
+        // As on the settings page: a registration that cannot be started is not reported.
+    }
+}
+
+// 800 by 600, or less where the screen's free area is smaller: at 200 % a 1280x1024 screen
+// leaves room for 640 by 512 (minus the window's frame), and the pages scroll.
+void MainWindow::FitToScreen() {
+    QSize room = kWindowSize;
+    if (const QScreen* shown = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        room = room.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    setMinimumSize(room);
+}
+
 void MainWindow::ShowAtStart() {
-    if (options_.StartInvisible) {
+    if (options_.StartInvisible && tray_->Available()) {
         return;
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    FitToScreen();
+    resize(minimumSize());
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
         move(area.center() - rect().center());
     }
-    show();
+    if (options_.StartInvisible) {
+        showMinimized();  // without a tray icon a hidden window could not be reached
+    } else {
+        show();
+    }
 }
 
 QAbstractButton* MainWindow::Button(NavButton button) const {
@@ -518,16 +569,19 @@ void MainWindow::RestoreApp() {
     activateWindow();
 }
 
-void MainWindow::OnShowRequest() {
-    show();
-    raise();
-    activateWindow();
-}
-
 void MainWindow::ExitProgram() {
     mayClose_ = true;
     if (!runActive_) {
         QCoreApplication::quit();
+    }
+}
+
+// A hidden window loses its way back with the notification area: it comes back at once, and
+// closing minimises from then on (HideOrMinimise) until a notification area is there again.
+void MainWindow::TrayChanged(bool available) {
+    exitButton_->setVisible(!available);
+    if (!available && !isVisible()) {
+        RestoreApp();
     }
 }
 
@@ -548,6 +602,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     HideOrMinimise();
 }
 
+// Moved to another screen, the window may have less room there.
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::FitToScreen,
+                Qt::UniqueConnection);
+    }
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     messagePanel_->Recentre();
@@ -566,6 +629,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::ShowRunPage(bool running) {
     ShowPage(running ? static_cast<QWidget*>(executionPage_) : taskPage_, NavButton::Tasks);
     SetNavigationLocked(running, NavButton::Tasks);
+}
+
+RunView& MainWindow::RunDisplay() {
+    return *runView_;
 }
 
 RunView& MainWindow::RunDisplay() {

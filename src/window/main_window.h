@@ -76,9 +76,9 @@ class MainWindow : public QMainWindow {
     void EditSelectedTask();
     void DeleteSelectedTask();
 
-    // The tray icon, "Anzeigen" and a second start: the window comes back.
+    // The tray icon, "Anzeigen" and a second start: the window comes back, also from the task
+    // bar (without a tray a minimised window is where closing leaves it).
     void RestoreApp();
-    void OnShowRequest();
     // "Beenden", the end of the session, SIGTERM: the program ends in order (after a run that
     // is going on has returned).
     void ExitProgram();
@@ -100,6 +100,9 @@ class MainWindow : public QMainWindow {
     QWidget* CurrentPage() const;
     QAbstractButton* Button(NavButton button) const;
     QLabel* VersionLabel() const { return versionLabel_; }
+    // Where the companion program Ombrelquist is looked for; the program's own folder unless a
+    // test says otherwise. Set before Start.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
     // Where reports and the help are opened (QDesktopServices unless a test says otherwise).
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
 
@@ -112,6 +115,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -133,6 +137,9 @@ class MainWindow : public QMainWindow {
     void EnterAssistant();
     void LeaveAssistant();
     void HideOrMinimise();
+    void FitToScreen();
+    void RegisterLogonStartIfMissing();
+    void TrayChanged(bool available);
 
     // A run of the task whose run lock the caller holds.
     void RunLockedTask(TaskKind kind, const std::string& name);
@@ -156,6 +163,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SchedulerHooks> schedulerHooks_;
     std::unique_ptr<Scheduler> scheduler_;
     std::function<void(const QUrl&)> openUrl_;
+    QString programFolder_;
     bool started_ = false;
     bool mayClose_ = false;
     bool runActive_ = false;

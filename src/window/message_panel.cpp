@@ -21,6 +21,7 @@ MessagePanel::MessagePanel(QWidget* parent) : QFrame(parent), label_(new QLabel(
         "#messagePanel { background: #fffbe6; border: 1px solid #b8a24a; border-radius: 6px; }"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText);  // messages may carry a server's own words
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     timer_.setSingleShot(true);

@@ -10,6 +10,7 @@ namespace {
 constexpr int kFrameCount = 8;
 constexpr int kFrameMs = 125;
 constexpr int kFrameSize = 64;
+constexpr int kWatchMs = 1000;
 
 // The icon turned step by step, for the animation while a run lasts.
 std::vector<QIcon> AnimationFrames(const QIcon& icon) {
@@ -45,8 +46,18 @@ Tray::Tray(const QIcon& icon, QObject* parent)
     connect(&exitAction_, &QAction::triggered, this, &Tray::ExitRequested);
     animation_.setInterval(kFrameMs);
     connect(&animation_, &QTimer::timeout, this, &Tray::NextFrame);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        icon_ = new QSystemTrayIcon(icon, this);
+    available_ = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available_) {
+        ShowIcon();
+    }
+    watch_.setInterval(kWatchMs);
+    connect(&watch_, &QTimer::timeout, this, &Tray::WatchTray);
+    watch_.start();
+}
+
+void Tray::ShowIcon() {
+    if (!icon_) {
+        icon_ = new QSystemTrayIcon(frames_[frame_], this);
         icon_->setToolTip(hint_);
         icon_->setContextMenu(&menu_);
         connect(icon_, &QSystemTrayIcon::activated, this,
@@ -55,8 +66,26 @@ Tray::Tray(const QIcon& icon, QObject* parent)
                         emit RestoreRequested();
                     }
                 });
-        icon_->show();
     }
+    icon_->show();
+}
+
+void Tray::WatchTray() {
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == available_) {
+        return;
+    }
+    available_ = available;
+    if (available) {
+        ShowIcon();
+    } else if (icon_) {
+        icon_->hide();  // shown again into the next notification area
+    }
+    emit AvailabilityChanged(available);
+}
+
+QRect Tray::IconGeometry() const {
+    return icon_ && available_ ? icon_->geometry() : QRect();
 }
 
 void Tray::SetHint(const QString& hint) {
@@ -86,7 +115,7 @@ void Tray::NextFrame() {
 }
 
 void Tray::ShowBalloon(const QString& title, const QString& text) {
-    if (icon_) {
+    if (icon_ && available_) {
         icon_->showMessage(title, text);
     }
 }

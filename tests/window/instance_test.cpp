@@ -35,22 +35,40 @@ QProcessEnvironment EnvironmentWithData(const std::filesystem::path& data,
     return env;
 }
 
+// A first instance over this store registers no start at log-on: the companion program beside
+// it would start the program once more, outliving the test.
+std::filesystem::path WithoutLogonStart(const std::filesystem::path& settings) {
+    SettingsStore(settings).CreateKey(kProductKey).WriteBool("AutoStart", false);
+    return settings;
+}
+
 }  // namespace
 
 class InstanceTest : public QObject {
     Q_OBJECT
   private slots:
+    // Hidden into the tray, or minimised (where closing leaves it without a tray): either way
+    // the second start brings the window back.
+    void aSecondStartShowsTheFirstWindowAndLeavesNoTrace_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("minimised") << true;
+    }
+
     void aSecondStartShowsTheFirstWindowAndLeavesNoTrace() {
+        QFETCH(bool, minimised);
         SingleInstance first;
         QVERIFY(first.BecomeFirst());
-        ProgramOptions options = WindowRig::QuietOptions();
-        options.StartInvisible = true;
-        WindowRig rig(options);
+        WindowRig rig;
         MainWindow& window = rig.Start();
-        QObject::connect(&first, &SingleInstance::ShowRequested, &window,
-                         &MainWindow::OnShowRequest);
-        window.ShowAtStart();
-        QVERIFY(!window.isVisible());
+        QObject::connect(&first, &SingleInstance::ShowRequested, &window, &MainWindow::RestoreApp);
+        window.show();
+        if (minimised) {
+            window.showMinimized();
+            QVERIFY(window.isMinimized());
+        } else {
+            window.hide();
+        }
         const std::string logBefore = rig.LogText();
 
         TempDir second;
@@ -58,7 +76,7 @@ class InstanceTest : public QObject {
         process.setProcessEnvironment(EnvironmentWithData(second / "data", second / "s.db"));
         process.start(ProgramPath(), {});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), kProcessWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible() && !window.isMinimized(), kProcessWaitMs);
         QVERIFY(Ended(process));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
@@ -72,7 +90,8 @@ class InstanceTest : public QObject {
     void aSocketLeftByAKilledInstanceIsCleared() {
         TempDir dir;
         QProcess killed;
-        killed.setProcessEnvironment(EnvironmentWithData(dir / "data", dir / "s.db"));
+        killed.setProcessEnvironment(
+            EnvironmentWithData(dir / "data", WithoutLogonStart(dir / "s.db")));
         killed.start(ProgramPath(), {});
         QVERIFY(killed.waitForStarted());
         const QString socket = SingleInstance::SocketPath(SingleInstance::RuntimeFolder());
@@ -95,7 +114,8 @@ class InstanceTest : public QObject {
     void sigtermEndsTheProgramInOrder() {
         TempDir dir;
         QProcess program;
-        program.setProcessEnvironment(EnvironmentWithData(dir / "data", dir / "s.db"));
+        program.setProcessEnvironment(
+            EnvironmentWithData(dir / "data", WithoutLogonStart(dir / "s.db")));
         program.start(ProgramPath(), {});
         QVERIFY(program.waitForStarted());
         const auto log = dir / "data" / "KELTRA Software" / "Quillaverendorix" / "quillav.log";

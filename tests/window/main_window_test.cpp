@@ -341,15 +341,19 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Die Synchronisation wurde abgebrochen:\n\nkaputt"));
     }
 
-    void startingInvisibleShowsNoWindow() {
+    // Offscreen there is no notification area, so the window starts minimised instead of
+    // hidden (tray_test.cpp starts hidden into a real tray).
+    void startingInvisibleWithoutATrayStartsMinimised() {
         ProgramOptions options = WindowRig::QuietOptions();
         options.StartInvisible = true;
         WindowRig rig(options);
         MainWindow& window = rig.Start();
+        QVERIFY(!window.TrayIcon()->Available());
         window.ShowAtStart();
-        QVERIFY(!window.isVisible());
-        window.OnShowRequest();
+        QVERIFY(window.isMinimized());
+        window.RestoreApp();
         QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
     }
 
     // The scheduler as the window runs it, with the clock set. A run against a port where

@@ -77,8 +77,11 @@ struct WindowRig {
         SetMessageBoxHook({});
     }
 
+    // No update check, no reports, and no registration at log-on (which would start the
+    // companion program, and through it the program again).
     static ProgramOptions QuietOptions() {
         ProgramOptions options;
+        options.AutoStart = false;
         options.CheckForUpdates = false;
         options.ShowReports = kShowReportsNever;
         options.SaveReports = false;

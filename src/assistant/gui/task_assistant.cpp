@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "assistant/gui/sync_pages.h"
 #include "assistant/gui/waiting_panel.h"
 #include "store/task_store.h"
+#include "widgets/page_stack.h"
 
 namespace quillav {
 namespace {
@@ -67,7 +69,8 @@ TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options
     header->addWidget(stepLabel_);
     layout->addLayout(header);
 
-    stack_ = new QStackedWidget;
+    auto* steps = new PageStack;
+    stack_ = steps;
     server_ = new ServerPage;
     backupPick_ = new BackupPickPage(browser_);
     syncFolders_ = new SyncFoldersPage(browser_);
@@ -83,7 +86,8 @@ TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options
                                                          schedule_, backupFinish_, syncFinish_}) {
         stack_->addWidget(page);
     }
-    layout->addWidget(stack_, 1);
+    // Heading and buttons stay in view; a step taller than the window (200 %) scrolls.
+    layout->addWidget(MakePageScroll(steps), 1);
     waiting_ = new WaitingPanel(stack_);
     layout->addWidget(BuildButtons());
 

@@ -103,6 +103,7 @@ class TaskAssistant : public QWidget {
     void SetBusy(bool busy);
     void ShowMessage(const QString& text);
     void FailLogIn();
+    bool RefuseTypedPort();
 
     void Finish();
     void FinishBackup();

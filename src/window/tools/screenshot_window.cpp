@@ -1,19 +1,23 @@
 #include "screenshot_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "assistant/gui/server_page.h"
+#include "assistant/gui/task_assistant.h"
 #include "assistant/task_saving.h"
 #include "logging/event_log.h"
 #include "picture_file.h"
@@ -54,21 +58,6 @@ std::optional<FtpServer> ServerFromEnvironment() {
     }
     return FtpServer{std::atoi(port), user, password};
 }
-
-// The window, told about the run's progress so that it can be drawn from inside the run.
-class PictureWindow : public MainWindow {
-  public:
-    PictureWindow(SettingsStore& store, const Clock& clock) : MainWindow(store, clock) {
-        for (QProgressBar* bar : Execution()->findChildren<QProgressBar*>()) {
-            connect(bar, &QProgressBar::valueChanged, this, [this] {
-                if (progressSeen) {
-                    progressSeen();
-                }
-            });
-        }
-    }
-    std::function<void()> progressSeen;
-};
 
 // A store with the working folders below `root` and options that keep the window quiet: no
 // update check, reports saved but not opened.
@@ -185,7 +174,7 @@ QString PicturePath(const QString& folder, const QString& name, const QString& s
 
 bool SaveWelcome(const QString& root, const QString& folder, const QString& suffix) {
     PictureStore pictures(root, 21);
-    PictureWindow window(pictures.Store(), DefaultClock());
+    MainWindow window(pictures.Store(), DefaultClock());
     window.Start();
     return SavePicture(window, PicturePath(folder, QStringLiteral("willkommen"), suffix));
 }
@@ -209,21 +198,52 @@ void AwaitUpdateCheck(MainWindow& window) {
     }
 }
 
-// Runs "Fotos hochladen" by hand and draws the window from inside the run.
-bool SaveRun(PictureWindow& window, const QString& path) {
+// The assistant in the window: step 1, and with a server step 2 of a synchronisation, its
+// tallest step.
+bool SaveAssistant(MainWindow& window, const std::optional<FtpServer>& server,
+                   const QString& folder, const QString& suffix) {
+    window.NewTask(TaskKind::Sync);
+    auto* assistant = qobject_cast<TaskAssistant*>(window.CurrentPage());
+    if (!assistant) {
+        return false;
+    }
+    bool saved =
+        SavePicture(window, PicturePath(folder, QStringLiteral("assistent-1"), suffix), true);
+    if (server) {
+        ServerPage* step = assistant->ServerStep();
+        step->Server()->setCurrentText(QStringLiteral("127.0.0.1"));
+        step->User()->setText(QString::fromStdString(server->user));
+        step->Password()->setText(QString::fromStdString(server->password));
+        assistant->NextButton()->click();
+        saved =
+            SavePicture(window, PicturePath(folder, QStringLiteral("assistent-2"), suffix), true) &&
+            saved;
+    }
+    assistant->CancelButton()->click();
+    return saved;
+}
+
+// Runs "Fotos hochladen" by hand and draws the window from inside the run, as its bars move.
+bool SaveRun(MainWindow& window, const QString& path) {
     bool saved = false;
     bool drawn = false;
     const ExecutionPage& page = *window.Execution();
-    window.progressSeen = [&] {
+    const auto progressSeen = [&] {
         if (!drawn && page.TotalProgress() >= kGrabAtTotal &&
             page.ActualProgress() >= kGrabAtActual) {
             drawn = true;
             saved = SavePicture(window, path, true);
         }
     };
+    std::vector<QMetaObject::Connection> watching;
+    for (QProgressBar* bar : page.findChildren<QProgressBar*>()) {
+        watching.push_back(QObject::connect(bar, &QProgressBar::valueChanged, progressSeen));
+    }
     window.Tasks()->Select(TaskKind::Sync, "Fotos hochladen");
     window.ExecuteSelectedTask();
-    window.progressSeen = nullptr;
+    for (const auto& connection : watching) {
+        QObject::disconnect(connection);
+    }
     if (!drawn) {
         std::fprintf(stderr, "%s: der Lauf kam nicht über %d %%\n", qPrintable(path), kGrabAtTotal);
     }
@@ -237,7 +257,7 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
     WriteRunFiles(localDir);
     SaveSampleTasks(pictures, DefaultClock(), localDir.toStdString(),
                     server.value_or(FtpServer{21, "anna", "geheim"}));
-    PictureWindow window(pictures.Store(), DefaultClock());
+    MainWindow window(pictures.Store(), DefaultClock());
     window.SetUrlOpener([](const QUrl&) {});
     window.Start();
     const auto name = [&](const char* page) {
@@ -254,6 +274,7 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
                             folder, suffix, true) &&
             saved;
     LeaveSettings(window);
+    saved = SaveAssistant(window, server, folder, suffix) && saved;
 
     if (server) {
         saved = SaveRun(window, name("ausfuehrung")) && saved;

@@ -152,14 +152,21 @@ class AssistantServerTest : public QObject {
   private slots:
     void initTestCase() { UsePrivateFolders(folders_.Path()); }
 
-    void aWrongPasswordIsRefusedThenTheRightOneProceeds() {
+    // The message says why: the server's refusal below it. The three log-ins stay (some servers
+    // answer a full connection limit with 530 too).
+    void aWrongPasswordIsRefusedWithTheServersWordsThenTheRightOneProceeds() {
         const FtpTestServer server = Server("vsftpd");
         AssistantRig rig;
         rig.assistant.StartNew(TaskKind::Backup);
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
-        QCOMPARE(rig.Message(), QStringLiteral("Login konnte nicht durchgeführt werden!"));
+        const QStringList lines = rig.Message().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Login konnte nicht durchgeführt werden!"));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(": 530 Login incorrect.")), qPrintable(lines[1]));
+        QVERIFY(!lines[1].contains(QStringLiteral("falsch")));
+        QCOMPARE(rig.clock.Slept(), std::chrono::seconds(10));  // two pauses: three log-ins
         QCOMPARE(rig.prompts.beeps, 1);
         QVERIFY(rig.assistant.ServerStep()->ServerLabel()->Failed());
         QVERIFY(rig.assistant.ServerStep()->isEnabled());
@@ -170,6 +177,32 @@ class AssistantServerTest : public QObject {
         QVERIFY(!rig.assistant.ServerStep()->ServerLabel()->Failed());
         QCOMPARE(rig.assistant.BackupPickStep()->Tree()->topLevelItem(0)->text(0),
                  QStringLiteral("127.0.0.1"));
+    }
+
+    // The port belongs to the program's settings, for every task: the field refuses one and
+    // says where it goes, without trying to log in.
+    void aPortTypedAfterTheServerIsRefusedWithAHint() {
+        const FtpTestServer server = Server("vsftpd");
+        AssistantRig rig;
+        rig.assistant.StartNew(TaskKind::Sync);
+        FillServerStep(rig, server, QString::fromStdString(server.password));
+        const QString port = QString::number(server.port);
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1:") + port);
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
+        QCOMPARE(rig.Message(), QStringLiteral("Bitte geben Sie den FTP-Server ohne \":%1\" "
+                                               "ein.\nDer Port gilt für alle Aufträge und wird "
+                                               "unter \"Einstellungen\", \"Verbindung\" "
+                                               "festgelegt.")
+                                    .arg(port));
+        QCOMPARE(rig.prompts.beeps, 1);
+        QVERIFY(rig.assistant.ServerStep()->ServerLabel()->Failed());
+        QCOMPARE(rig.clock.Slept(), std::chrono::milliseconds(0));  // no log-in was tried
+
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1"));
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
+        QVERIFY(!rig.assistant.ServerStep()->ServerLabel()->Failed());
     }
 
     void abbrechenDuringTheLogInEndsItAndClosesTheAssistant() {
@@ -518,6 +551,9 @@ class AssistantServerTest : public QObject {
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         Shoot(rig.assistant, "login-failed");
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1:2121"));
+        PressNext(rig);
+        Shoot(rig.assistant, "port-refused");
 
         // The trust question as the user sees it.
         Prompts().askYesNo = [](QWidget* parent, const QString& text) {
