@@ -635,10 +635,6 @@ RunView& MainWindow::RunDisplay() {
     return *runView_;
 }
 
-RunView& MainWindow::RunDisplay() {
-    return *runView_;
-}
-
 void MainWindow::StopScheduler() {
     if (scheduler_) {
         scheduler_->Stop();
