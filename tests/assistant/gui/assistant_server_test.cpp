@@ -161,7 +161,7 @@ class AssistantServerTest : public QObject {
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
-        const QStringList lines = rig.Message().split(QLatin1Char('\n'));
+        const QStringList lines = rig.Message().split(QLatin1Char('\r'));  // the panel's line break
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Login konnte nicht durchgeführt werden!"));
         QVERIFY2(lines[1].endsWith(QStringLiteral(": 530 Login incorrect.")), qPrintable(lines[1]));
@@ -191,7 +191,7 @@ class AssistantServerTest : public QObject {
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
         QCOMPARE(rig.Message(), QStringLiteral("Bitte geben Sie den FTP-Server ohne \":%1\" "
-                                               "ein.\nDer Port gilt für alle Aufträge und wird "
+                                               "ein.\rDer Port gilt für alle Aufträge und wird "
                                                "unter \"Einstellungen\", \"Verbindung\" "
                                                "festgelegt.")
                                     .arg(port));
