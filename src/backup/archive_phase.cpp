@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <system_error>
 
 #include "backup/archive_entries.h"
 #include "backup/archive_sealing.h"
@@ -109,6 +110,22 @@ bool Verify(BackupJob& job) {
     return VerifyArchive(job.archive->WorkingPath(), job.password, context) == VerifyResult::Passed;
 }
 
+// An update that could not go on kept its archive aside: only the newest kept copies stay.
+void RemoveSurplusKeptCopies(BackupJob& job) {
+    for (const std::string& path : SurplusKeptCopies(job.plan.base)) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        if (error) {
+            ReportError(job.state, "Aufbewahrtes altes Backup " + Quoted(path) +
+                                       " konnte nicht gelöscht werden (" + error.message() + ")");
+        } else {
+            job.state.LogMessages.push_back(ReportLabel("Hinweis:") + "Aufbewahrtes altes Backup " +
+                                            Quoted(path) +
+                                            " gelöscht (nur die beiden neuesten bleiben)");
+        }
+    }
+}
+
 // The verified archive takes the previous one's place; the lines about it now hold.
 void Commit(BackupJob& job, RunFrame& frame) {
     try {
@@ -124,6 +141,9 @@ void Commit(BackupJob& job, RunFrame& frame) {
     state.SavedFiles.insert(state.SavedFiles.end(), job.pendingSaved.begin(),
                             job.pendingSaved.end());
     frame.SetBackupTarget(job.plan.path, GetLocalFileSize(job.plan.path));
+    if (job.plan.keepPrevious) {
+        RemoveSurplusKeptCopies(job);
+    }
 }
 
 }  // namespace

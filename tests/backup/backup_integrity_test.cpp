@@ -153,10 +153,44 @@ TEST_P(BackupIntegrityTest, KeptArchivesAreNeverReplaced) {
     for (const std::string spoilt : {"first", "second"}) {
         WriteText(Archive("Web.zip"), spoilt);
         EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+        EXPECT_EQ(Only(Report(), "Hinweis:"), Lines{});
     }
     EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 2).zip", "Web (alt).zip", "Web.zip"}));
     EXPECT_EQ(ReadText(Archive("Web (alt).zip")), "first");
     EXPECT_EQ(ReadText(Archive("Web (alt 2).zip")), "second");
+}
+
+// Archives kept by failed updates do not pile up: the two newest stay, and the report names
+// each one that goes, also all those an earlier version left.
+TEST_P(BackupIntegrityTest, OnlyTheTwoNewestKeptArchivesStay) {
+    PutOnServer("a.txt", "a", Moment(12, 8, 0));
+    BackupTask task = Task();
+    task.fullBackup = false;
+    rig_->Save(task);
+    ASSERT_EQ(rig_->Run(), RunOutcome::Success);
+    for (const std::string spoilt : {"first", "second", "third"}) {
+        WriteText(Archive("Web.zip"), spoilt);
+        EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+    }
+
+    EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 2).zip", "Web (alt 3).zip", "Web.zip"}));
+    EXPECT_EQ(ReadText(Archive("Web (alt 2).zip")), "second");
+    EXPECT_EQ(ReadText(Archive("Web (alt 3).zip")), "third");
+    const Lines report = Report();
+    EXPECT_EQ(Only(report, "Hinweis:"),
+              Lines{"Hinweis:           Aufbewahrtes altes Backup \"{target}/Web (alt).zip\" "
+                    "gelöscht (nur die beiden neuesten bleiben)"});
+    EXPECT_EQ(Only(report, "Fehler:"), Lines{kNewBackupLine});
+
+    for (int number = 4; number <= 8; ++number) {
+        WriteText(Archive("Web (alt " + std::to_string(number) + ").zip"), "left");
+    }
+    WriteText(Archive("Web.zip"), "fourth");
+    EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+    EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 8).zip", "Web (alt 9).zip", "Web.zip"}));
+    EXPECT_EQ(ReadText(Archive("Web (alt 9).zip")), "fourth");
+    EXPECT_EQ(Only(Report(), "Hinweis:").size(), 6u);
+    EXPECT_EQ(Contents(Archive("Web.zip")), Lines{"{folder}/a.txt=a"});
 }
 
 // pyftpdlib lists a name that is not UTF-8 with "?" for its bytes: it cannot serve such names.
