@@ -13,6 +13,7 @@
 #include "cli/run_command.h"
 #include "cli/save_command.h"
 #include "cli/trust_command.h"
+#include "platform/private_memory.h"
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
 #include "shell/program_version.h"
@@ -73,6 +74,7 @@ int RunList(int argc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepMemoryPrivate();
     if (argc < 2) {
         return Usage("Es wurde kein Befehl angegeben.");
     }
