@@ -15,7 +15,7 @@ struct WorkingFolders {
     std::string tempPath;     // downloads of backup runs
     // Why the default temporary folder was not used and tempPath lies in a fresh private folder
     // instead (German, for the event log); empty when it was used or not asked for.
-    std::string tempFolderRefused;
+    std::string tempFolderRefused = {};
 };
 
 // Where the default temporary folder is made when the environment names none.
