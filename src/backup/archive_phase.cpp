@@ -9,6 +9,7 @@
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
 #include "backup/backup_report.h"
+#include "backup/legacy_password.h"
 #include "backup/working_archive.h"
 #include "backup/zip_error_text.h"
 #include "backup/zip_progress.h"
@@ -92,6 +93,7 @@ bool BuildArchive(BackupJob& job, RunFrame& frame, ZipProgress& progress) {
         ShowStep(job, "Dateien werden gezippt...");
         AddDownloadedFiles(job, progress);
         AddFolderEntries(job);
+        RekeyLegacyEntries(job);
     } catch (const ZipError& error) {
         HandleZipFailure(job, frame, error);
         return false;
@@ -141,6 +143,13 @@ void Commit(BackupJob& job, RunFrame& frame) {
     state.SavedFiles.insert(state.SavedFiles.end(), job.pendingSaved.begin(),
                             job.pendingSaved.end());
     frame.SetBackupTarget(job.plan.path, GetLocalFileSize(job.plan.path));
+    if (job.rekeyedEntries > 0) {
+        const bool one = job.rekeyedEntries == 1;
+        state.LogMessages.push_back(ReportLabel("Hinweis:") + std::to_string(job.rekeyedEntries) +
+                                    (one ? " älterer Eintrag" : " ältere Einträge") +
+                                    " neu verschlüsselt, damit auch andere ZIP-Programme " +
+                                    (one ? "ihn" : "sie") + " mit dem Kennwort öffnen");
+    }
     if (job.plan.keepPrevious) {
         RemoveSurplusKeptCopies(job);
     }

@@ -2,18 +2,17 @@
 
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 
 #include "backup/aes_key_pool.h"
 #include "backup/archive_phase.h"
 #include "backup/backup_job.h"
 #include "backup/backup_selection.h"
 #include "backup/download_loop.h"
+#include "backup/legacy_password.h"
 #include "backup/temp_files.h"
 #include "backup/vanished_entries.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
-#include "platform/windows1252.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
 #include "shell/task_lock.h"
@@ -51,26 +50,17 @@ void RequireArchiveValues(const BackupTask& task) {
     }
 }
 
-// The archive password as the encryption takes it: its Windows-1252 bytes.
-std::string ArchivePassword(const BackupTask& task) {
-    if (task.archivePassword.empty()) {
-        return {};
-    }
-    const auto bytes = Utf8ToWindows1252(task.archivePassword);
-    if (!bytes) {
-        throw std::runtime_error(
-            "Das Kennwort des Archivs enthält Zeichen außerhalb von Windows-1252");
-    }
-    return *bytes;
-}
-
 void PrepareArchive(BackupJob& job, const BackupTask& task) {
-    job.password = ArchivePassword(task);
+    job.password = task.archivePassword;
     if (!job.password.empty()) {
         job.aesKeys = std::make_unique<AesKeyPool>(job.password);
+        job.legacyPassword = LegacyArchivePassword(job.password);
     }
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
+    if (!job.legacyPassword.empty() && !job.FullMode()) {
+        job.legacyKeys = std::make_unique<AesKeyPool>(job.legacyPassword);
+    }
     job.sealArchive = !task.fullBackup && !job.password.empty();
 }
 
