@@ -32,6 +32,7 @@ struct ZipFile {
 // The working state of one backup run, shared by its steps.
 struct BackupJob {
     BackupJob(RunContext& context, FtpSession& ftpSession, TaskStore& taskStore, std::string task);
+    // Wipes the job's copies of the password (the key pools wipe theirs).
     ~BackupJob();
     BackupJob(const BackupJob&) = delete;
     BackupJob& operator=(const BackupJob&) = delete;

@@ -13,6 +13,7 @@
 #include "backup/vanished_entries.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
+#include "platform/secret_text.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
 #include "shell/task_lock.h"
@@ -109,7 +110,9 @@ void BackUp(BackupJob& job, RunFrame& frame, const BackupTask& task) {
 void BackupInFrame(RunFrame& frame, FtpSession& session) {
     RunContext& context = frame.Context();
     TaskStore store(context.settings);
-    const BackupTask task = store.LoadBackupTask(frame.TaskName());
+    BackupTask task = store.LoadBackupTask(frame.TaskName());
+    const WipedAtEnd wipe{&task.archivePassword, &task.connection.password};
+    const PasswordForgottenAtEnd forget(session);
     RequireConnectionValues(task);
     if (!session.LogIn(task.connection)) {
         frame.SetLoginFailed(session.CertificateRefusal());

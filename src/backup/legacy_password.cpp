@@ -8,13 +8,18 @@
 #include "backup/rekeyed_entry_source.h"
 #include "backup/working_archive.h"
 #include "backup/zip_archive.h"
+#include "platform/secret_text.h"
 #include "platform/windows1252.h"
 
 namespace quillav {
 
 std::string LegacyArchivePassword(const std::string& password) {
     auto bytes = Utf8ToWindows1252(password);
-    if (!bytes || *bytes == password) {
+    if (!bytes) {
+        return {};
+    }
+    if (*bytes == password) {
+        WipeSecret(*bytes);
         return {};
     }
     return std::move(*bytes);

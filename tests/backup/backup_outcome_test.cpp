@@ -101,6 +101,7 @@ TEST_P(BackupOutcomeTest, APasswordGivesAnAes256ArchiveThatOtherProgramsOpenOnly
 
     EXPECT_EQ(rig_->Run(), RunOutcome::Success);
 
+    EXPECT_EQ(rig_->session.Client().Settings().password, "") << "forgotten once the run ended";
     const std::string archive = Archive("Web.zip");
     EXPECT_EQ(Contents(archive, "Kennwort-äß"),
               (Lines{"{folder}/a.txt=geheim", "{folder}/sub/tiny=x", "{folder}/sub/"}));
