@@ -5,6 +5,8 @@
 //   ftp_transfer_bench [options] put LOCAL REMOTE     upload one file
 //   ftp_transfer_bench [options] noop COUNT           NOOP round trips
 //   ftp_transfer_bench [options] meta FOLDER          MDTM and SIZE of every file in FOLDER
+//   ftp_transfer_bench [options] list FOLDER          the listing of FOLDER (run it under
+//                                                     /usr/bin/time -v for its peak memory)
 //
 // Options: --host H (127.0.0.1), --port P (21), --user U, --tls (explicit TLS, protected data),
 // --active, --store FILE (a settings file of its own for trusted certificates; required).
@@ -160,16 +162,30 @@ void FileMetadata(FtpClient& client, const std::string& folder) {
               << " size_median_us=" << Median(size) << " size_mean_us=" << Mean(size) << "\n";
 }
 
+// A refused listing is a result here, not a failure of the benchmark: the limits may refuse it.
+void Listing(FtpClient& client, const std::string& folder) {
+    client.ChangeDir(folder);
+    const auto start = Clock::now();
+    try {
+        const DirectoryListing listing = client.List();
+        std::cout << "list entries=" << listing.items.size()
+                  << " unparsed=" << listing.unparsedLines.size();
+    } catch (const FtpConnectionError& error) {
+        std::cout << "list refused=\"" << error.what() << "\"";
+    }
+    std::cout << " seconds=" << SecondsSince(start) << "\n";
+}
+
 int Run(const Arguments& arguments) {
     const auto& operation = arguments.operation;
     const auto operands = operation.empty() ? 0 : operation.size() - 1;
     const bool transfer = !operation.empty() && (operation[0] == "get" || operation[0] == "put");
     if (operation.empty() || (transfer && operands != 2) ||
-        (!transfer && (operation[0] != "noop" && operation[0] != "meta")) ||
+        (!transfer && operation[0] != "noop" && operation[0] != "meta" && operation[0] != "list") ||
         (!transfer && operands != 1)) {
         std::cerr << "usage: ftp_transfer_bench [--host H] [--port P] [--user U] [--tls] "
                      "[--active] [--store FILE] (get REMOTE LOCAL | put LOCAL REMOTE | "
-                     "noop COUNT | meta FOLDER)\n";
+                     "noop COUNT | meta FOLDER | list FOLDER)\n";
         return 2;
     }
     SettingsStore store(arguments.store);
@@ -183,8 +199,10 @@ int Run(const Arguments& arguments) {
         Transfer(client, operation);
     } else if (operation[0] == "noop") {
         Noops(client, std::stoi(operation[1]));
-    } else {
+    } else if (operation[0] == "meta") {
         FileMetadata(client, operation[1]);
+    } else {
+        Listing(client, operation[1]);
     }
     client.Disconnect();
     return 0;

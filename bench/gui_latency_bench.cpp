@@ -19,8 +19,8 @@
 
 #include "platform/clock.h"
 #include "scheduling/gui/task_list.h"
-#include "shell/gui/execution_page.h"
-#include "shell/gui/main_window.h"
+#include "window/execution_page.h"
+#include "window/main_window.h"
 
 namespace {
 

@@ -27,6 +27,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     xvfb xauth x11-apps fonts-dejavu-core poppler-utils optipng
     libpugixml-dev
+    trayer
 )
 
 missing=()

@@ -19,11 +19,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 Dieser Rechner hat keine Anzeige (DISPLAY und WAYLAND_DISPLAY sind leer): das Fenster
 quillav kann hier nicht erscheinen.
 
-  Fenster in einer virtuellen Anzeige:  xvfb-run -a $root/build/src/shell/gui/quillav
+  Fenster in einer virtuellen Anzeige:  xvfb-run -a $root/build/src/window/quillav
   ohne Fenster, auf der Kommandozeile:  scripts/run.sh list
                                         scripts/run.sh run sync NAME
                                         scripts/run.sh --help
 TEXT
     exit 1
 fi
-exec "$root/build/src/shell/gui/quillav"
+exec "$root/build/src/window/quillav"

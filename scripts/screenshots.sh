@@ -4,8 +4,10 @@
 # after a change of a page: clipped texts and overlapping controls show at once, and most often
 # at 200 %.
 #
-#   scripts/screenshots.sh [BUILD_FOLDER]      (default: build)
+#   scripts/screenshots.sh [BUILD_FOLDER [OUTPUT_FOLDER]]
+#                       (default: build, docs/screenshots)
 #
+# The screen is 1280x1024: at 200 % the window has to fit into 640 by 512.
 # The execution page is drawn during a real synchronisation run against a vsftpd on 127.0.0.1,
 # started here with the test fixture's scripts (as root, after scripts/ftp-fixtures/install.sh);
 # SCREENSHOT_FTP_PORT and SCREENSHOT_FTP_PASV_MIN choose its ports (default 22290, 31900).
@@ -13,8 +15,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
-tool=$build/src/shell/gui/tools/quillav_screenshots
-out=$root/docs/screenshots
+tool=$build/src/window/tools/quillav_screenshots
+out=${2:-$root/docs/screenshots}
 
 if [ ! -x "$tool" ]; then
     echo "Fehlt: $tool (cmake --build --preset default --target quillav_screenshots)" >&2
@@ -51,7 +53,7 @@ for scale in 1 2; do
         XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" TMPDIR="$session/tmp" \
         QUILLAV_SETTINGS="$session/settings.db" LANG=de_DE.UTF-8 TZ=Europe/Berlin \
         QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb "${server[@]}" \
-        xvfb-run -a -s "-screen 0 1280x900x24" "$tool" "$out" "-$((scale * 100))"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$tool" "$out" "-$((scale * 100))"
     stop_server
 done
 

@@ -5,12 +5,12 @@
 
 #include "backup/aes_key_pool.h"
 #include "backup/archive_phase.h"
+#include "backup/archive_update.h"
 #include "backup/backup_job.h"
 #include "backup/backup_selection.h"
 #include "backup/download_loop.h"
 #include "backup/legacy_password.h"
 #include "backup/temp_files.h"
-#include "backup/vanished_entries.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
 #include "platform/secret_text.h"
@@ -89,7 +89,7 @@ void SelectAndDownload(BackupJob& job, RunFrame& frame, const BackupTask& task) 
         return;
     }
     if (!job.FullMode()) {
-        RemoveVanishedEntries(job);
+        PrepareArchiveUpdate(job);
     }
     RunDownloadLoop(job);
 }

@@ -3,15 +3,12 @@
 #include <algorithm>
 
 namespace quillav::cli {
-namespace {
 
 std::size_t DisplayWidth(std::string_view utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
 }
-
-}  // namespace
 
 std::string FormatColumns(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;

@@ -1,13 +1,16 @@
 // quillav-cli: the stored tasks without the window, for servers without a desktop, timers and
 // scripts. Same store, same engine as the window.
 
-#include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "cli/cli_output.h"
+#include "cli/help/cli_help.h"
+#include "cli/help/help_text.h"
 #include "cli/list_command.h"
 #include "cli/options_command.h"
 #include "cli/run_command.h"
@@ -22,53 +25,43 @@ namespace {
 
 using namespace quillav;
 
-constexpr std::string_view kHelp =
-    "Aufruf: quillav-cli BEFEHL\n"
-    "\n"
-    "Befehle:\n"
-    "  list         zeigt alle gespeicherten Aufträge mit nächster und letzter Durchführung\n"
-    "  save [--overwrite] [--edit NAME] [--password-stdin] DATEI\n"
-    "               speichert den Auftrag, den die Auftragsdatei beschreibt (Schlüssel=Wert je\n"
-    "               Zeile, die Namen der gespeicherten Werte; Kind=Backup|Synchronisation);\n"
-    "               --password-stdin liest das FTP-Passwort aus der ersten Eingabezeile\n"
-    "  options [--password-stdin] [NAME=WERT ...]\n"
-    "               zeigt die Programmeinstellungen oder ändert die genannten\n"
-    "               (z. B. FTPPort=2121 ShowReports=2); das Proxy-Passwort (ProxyPassword)\n"
-    "               nur mit --password-stdin aus der ersten Eingabezeile, nie als Argument\n"
-    "  run sync NAME | run backup NAME\n"
-    "               führt den Synchronisations- oder Backup-Auftrag NAME durch (Strg+C bricht\n"
-    "               ab wie \"Abbrechen\"; Bericht und Protokoll wie im Fenster). Am Ende steht\n"
-    "               eine Zeile mit dem Ergebnis, den Zahlen und dem Pfad des Berichts\n"
-    "  trust HOST[:PORT] [--fingerprint SHA256]\n"
-    "               zeigt das Zertifikat des Servers (AUTH TLS) und vertraut ihm nach\n"
-    "               Rückfrage, mit --fingerprint ohne Rückfrage, wenn der Fingerabdruck passt\n"
-    "               (ohne PORT gilt die Einstellung FTPPort)\n"
-    "  trust --list | trust --remove HOST[:PORT]\n"
-    "               zeigt die vertrauten Zertifikate oder entfernt eines\n"
-    "  --help       zeigt diese Hilfe\n"
-    "  --version    zeigt die Programmversion\n"
-    "\n"
-    "Einstellungen: ~/.config/KELTRA/Quillaverendorix/settings.db\n"
-    "(die Umgebungsvariable QUILLAV_SETTINGS nennt eine andere Datei).\n"
-    "\n"
-    "Rückgabewerte: 0 erfolgreich, 1 Fehler (bei trust: nicht vertraut), 2 falscher Aufruf,\n"
-    "3 Durchführung abgebrochen (Abbruch, Login fehlgeschlagen, Zertifikat nicht\n"
-    "vertrauenswürdig, Auftrag läuft bereits).\n";
-
 int Usage(std::string_view problem) {
     std::cerr << "quillav-cli: " << problem << "\n"
               << "Mit \"quillav-cli --help\" werden alle Befehle angezeigt.\n";
     return cli::kExitUsage;
 }
 
-int RunList(int argc) {
-    if (argc != 2) {
+int RunList(const std::vector<std::string>& args) {
+    if (!args.empty()) {
         return Usage("\"list\" erwartet keine weiteren Angaben.");
     }
     SettingsStore store(SettingsStore::DefaultFile());
     const RegionalFormat format;
     cli::ListTasks(store, format, std::cout);
     return cli::kExitOk;
+}
+
+using Command = std::function<int(const std::vector<std::string>& args)>;
+
+// Every command that cli::CliCommands() describes.
+const std::map<std::string_view, Command>& Commands() {
+    static const std::map<std::string_view, Command> commands{
+        {"list", RunList},
+        {"options",
+         [](const auto& args) {
+             return cli::OptionsCommand(args, std::cin, std::cout, std::cerr);
+         }},
+        {"run", [](const auto& args) { return cli::RunCommand(args, std::cout, std::cerr); }},
+        {"save",
+         [](const auto& args) { return cli::SaveCommand(args, std::cin, std::cout, std::cerr); }},
+        {"trust",
+         [](const auto& args) { return cli::TrustCommand(args, std::cin, std::cout, std::cerr); }},
+    };
+    return commands;
+}
+
+bool AsksForHelp(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
 }
 
 }  // namespace
@@ -78,36 +71,28 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return Usage("Es wurde kein Befehl angegeben.");
     }
-    const std::string_view command = argv[1];
+    const std::string_view name = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
     try {
-        if (command == "--help" || command == "-h") {
-            std::cout << kHelp;
+        if (AsksForHelp(name)) {
+            std::cout << cli::RenderHelpText(cli::CliOverview());
             return cli::kExitOk;
         }
-        if (command == "--version") {
+        if (name == "--version") {
             std::cout << "Quillaverendorix " << VersionText(GetProgramVersion()) << "\n";
             return cli::kExitOk;
         }
-        if (command == "list") {
-            return RunList(argc);
+        const auto command = Commands().find(name);
+        if (command == Commands().end()) {
+            return Usage("Unbekannter Befehl \"" + std::string(name) + "\".");
         }
-        if (command == "options") {
-            return cli::OptionsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin,
-                                       std::cout, std::cerr);
+        // Only right after the command: later on, "--help" may be a task's name.
+        const cli::CommandHelp* help = cli::FindCliCommand(name);
+        if (help && !args.empty() && AsksForHelp(args.front())) {
+            std::cout << cli::RenderHelpText(cli::CliCommandHelp(*help));
+            return cli::kExitOk;
         }
-        if (command == "run") {
-            return cli::RunCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                                   std::cerr);
-        }
-        if (command == "trust") {
-            return cli::TrustCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin,
-                                     std::cout, std::cerr);
-        }
-        if (command == "save") {
-            return cli::SaveCommand(std::vector<std::string>(argv + 2, argv + argc), std::cin,
-                                    std::cout, std::cerr);
-        }
-        return Usage("Unbekannter Befehl \"" + std::string(command) + "\".");
+        return command->second(args);
     } catch (const std::exception& error) {
         std::cerr << "quillav-cli: " << error.what() << "\n";
         return cli::kExitFailed;

@@ -121,7 +121,7 @@ int SaveCommand(const std::vector<std::string>& args, std::istream& in, std::ost
         return kExitUsage;
     }
     try {
-        return Save(*parsed, ReadTaskFile(file), in, out);
+        return Save(*parsed, ReadTaskFile(file, DefaultClock().Now()), in, out);
     } catch (const TaskFileError& error) {
         err << "quillav-cli save: " << error.what() << "\n";
         return kExitUsage;

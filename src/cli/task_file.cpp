@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "assistant/new_task_schedule.h"
 #include "platform/ascii_case.h"
 #include "platform/date_time.h"
 
@@ -144,8 +145,9 @@ std::vector<Entry> ReadEntries(std::istream& in) {
 }
 
 template <typename Task>
-TaskFile Build(const std::vector<Entry>& entries) {
+TaskFile Build(const std::vector<Entry>& entries, DateTime today) {
     Task task;
+    task.schedule = NewTaskSchedule(today);
     TaskFile file;
     file.multiTimeText = "08:00";
     std::vector<std::string> includes;
@@ -178,7 +180,7 @@ TaskFile Build(const std::vector<Entry>& entries) {
 
 }  // namespace
 
-TaskFile ReadTaskFile(std::istream& in) {
+TaskFile ReadTaskFile(std::istream& in, DateTime today) {
     const std::vector<Entry> entries = ReadEntries(in);
     std::optional<std::string> kind;
     for (const auto& entry : entries) {
@@ -187,10 +189,10 @@ TaskFile ReadTaskFile(std::istream& in) {
         }
     }
     if (kind == "backup") {
-        return Build<BackupTask>(entries);
+        return Build<BackupTask>(entries, today);
     }
     if (kind == "synchronisation") {
-        return Build<SyncTask>(entries);
+        return Build<SyncTask>(entries, today);
     }
     Fail("Kind", "erwartet wird \"Backup\" oder \"Synchronisation\".");
 }

@@ -1,26 +1,10 @@
 #include "logon_helper/autostart_entry.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "logon_helper/replace_file.h"
 
 namespace quillav::logon {
-
-std::optional<std::filesystem::path> UserConfigFolder() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        return std::filesystem::path(config);
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".config";
-    }
-    return std::nullopt;
-}
-
-std::filesystem::path AutostartEntryFile(const std::filesystem::path& configFolder,
-                                         const std::string& taskName) {
-    return configFolder / "autostart" / (taskName + ".desktop");
-}
 
 std::string DesktopExecArgument(const std::string& programPath) {
     std::string quoted = "\"";

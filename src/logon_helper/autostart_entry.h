@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,13 +10,6 @@ class AutostartError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-// $XDG_CONFIG_HOME (when absolute), else ~/.config; none when neither can be told.
-std::optional<std::filesystem::path> UserConfigFolder();
-
-// The desktop session's log-on entry for a task name: <config>/autostart/<task>.desktop.
-std::filesystem::path AutostartEntryFile(const std::filesystem::path& configFolder,
-                                         const std::string& taskName);
 
 // The program path as one argument of a desktop entry's Exec key: in double quotes, with the
 // characters the format reserves escaped. Refuses control characters.

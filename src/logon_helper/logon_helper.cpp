@@ -9,6 +9,7 @@
 #include "logon_helper/command_line.h"
 #include "logon_helper/replace_file.h"
 #include "logon_helper/task_template.h"
+#include "platform/logon_entry.h"
 #include "platform/settings_store.h"
 
 namespace quillav::logon {
@@ -26,6 +27,10 @@ bool RegistrationWanted(const std::filesystem::path& settingsFile) {
     SettingsStore store(settingsFile);
     const auto key = store.OpenKey(kProductKey);
     return !key || !key->ValueExists(kAutoStart) || key->ReadBool(kAutoStart);
+}
+
+std::filesystem::path EntryFile(const HelperContext& context) {
+    return LogonEntryFile(*context.configFolder, LogonTaskName(context.account->user));
 }
 
 bool Writable(const std::filesystem::path& path) {
@@ -57,14 +62,12 @@ void Register(const HelperContext& context) {
     ReplaceFileContents(TemplateTarget(context), edited, "Die Aufgabenvorlage");
     SettingsStore store(context.settingsFile);
     store.CreateKey(kProductKey).WriteBool(kAutoStart, true);
-    WriteAutostartEntry(AutostartEntryFile(*context.configFolder, TaskName(context.account->user)),
-                        entry);
+    WriteAutostartEntry(EntryFile(context), entry);
     context.startProgram(program);
 }
 
 void Remove(const HelperContext& context) {
-    RemoveAutostartEntry(
-        AutostartEntryFile(*context.configFolder, TaskName(context.account->user)));
+    RemoveAutostartEntry(EntryFile(context));
 }
 
 }  // namespace

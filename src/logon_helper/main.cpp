@@ -5,6 +5,7 @@
 #include "logon_helper/autostart_entry.h"
 #include "logon_helper/detached_start.h"
 #include "logon_helper/logon_helper.h"
+#include "platform/logon_entry.h"
 #include "platform/settings_store.h"
 
 // Registers or removes the start of quillav at the user's log-on: "Ombrelquist /create" or
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         context.account = logon::CurrentSessionAccount();
         context.programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         context.settingsFile = SettingsStore::DefaultFile();
-        context.configFolder = logon::UserConfigFolder();
+        context.configFolder = UserConfigFolder();
         context.startProgram = logon::StartDetached;
         return logon::RunLogonHelper(context, std::cerr);
     } catch (const std::exception& error) {

@@ -17,7 +17,4 @@ std::optional<SessionAccount> CurrentSessionAccount();
 // DOMAIN\user, the account written into the task definition.
 std::string AccountName(const SessionAccount& account);
 
-// "Quillaverendorix-" and the user name with every blank as "_".
-std::string TaskName(const std::string& user);
-
 }  // namespace quillav::logon

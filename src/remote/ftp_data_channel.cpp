@@ -30,11 +30,23 @@ void OfferGroupOf(SSL* control, SSL* data) {
     SSL_set1_groups(data, groups, count);
 }
 
+std::string TooSlowStep(std::size_t bytes, std::chrono::milliseconds window) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(window).count();
+    return "Empfang: weniger als " + std::to_string(bytes) + " Bytes in " +
+           std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden");
+}
+
 }  // namespace
 
 FtpDataChannel::FtpDataChannel(FtpIo& io, asio::ssl::context& tls,
-                               std::chrono::milliseconds timeout)
-    : io_(io), timeout_(timeout), socket_(io, tls, "Datenverbindung"), acceptor_(io.Context()) {}
+                               std::chrono::milliseconds timeout, const FtpLimits& limits)
+    : io_(io),
+      timeout_(timeout),
+      window_(timeout * limits.transferWindowTimeouts),
+      windowMinimum_(limits.transferWindowBytes),
+      tooSlow_(TooSlowStep(limits.transferWindowBytes, window_)),
+      socket_(io, tls, "Datenverbindung"),
+      acceptor_(io.Context()) {}
 
 FtpDataChannel::~FtpDataChannel() {
     // Accept and handshake handlers refer to this object: let them see their abort now.
@@ -137,8 +149,35 @@ bool FtpDataChannel::Open(FtpSocket* control) {
     return true;
 }
 
+// A wait ends at the time-out, or at the end of the window when that comes first and the
+// window still lacks bytes.
 std::string_view FtpDataChannel::Read() {
-    return socket_.ReadSome(NextDeadline());
+    const auto now = FtpClock::now();
+    if (windowEnd_ == FtpDeadline{}) {
+        windowEnd_ = now + window_;
+    }
+    const auto idle = now + timeout_;
+    const bool windowFirst = windowBytes_ < windowMinimum_ && windowEnd_ < idle;
+    const auto bytes =
+        windowFirst ? socket_.ReadSome(windowEnd_, tooSlow_) : socket_.ReadSome(idle, "Empfang");
+    CountReceived(bytes.size());
+    return bytes;
+}
+
+// Bytes that came only after the window's end still count for it: they were waiting when the
+// wait ended.
+void FtpDataChannel::CountReceived(std::size_t bytes) {
+    windowBytes_ += bytes;
+    const auto now = FtpClock::now();
+    if (bytes == 0 || now < windowEnd_) {
+        return;
+    }
+    if (windowBytes_ < windowMinimum_) {
+        throw FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (" + tooSlow_ + ").");
+    }
+    const auto next = windowEnd_ + window_;
+    windowEnd_ = next > now ? next : now + window_;  // never a window that is over already
+    windowBytes_ = 0;
 }
 
 void FtpDataChannel::Write(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "remote/ftp_io.h"
+#include "remote/ftp_limits.h"
 #include "remote/ftp_socket.h"
 
 namespace quillav {
@@ -16,7 +17,8 @@ namespace quillav {
 // insist on that) and must show the control connection's certificate.
 class FtpDataChannel {
   public:
-    FtpDataChannel(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout);
+    FtpDataChannel(FtpIo& io, asio::ssl::context& tls, std::chrono::milliseconds timeout,
+                   const FtpLimits& limits);
     ~FtpDataChannel();
     FtpDataChannel(const FtpDataChannel&) = delete;
     FtpDataChannel& operator=(const FtpDataChannel&) = delete;
@@ -34,8 +36,12 @@ class FtpDataChannel {
     // Never waits itself. Throws FtpConnectionError when opening failed.
     bool Open(FtpSocket* control);
 
-    // The next bytes; empty when the server ended the transfer cleanly.
+    // The next bytes; empty when the server ended the transfer cleanly. Throws
+    // FtpConnectionError after a time-out without bytes, and when a window of the limits'
+    // transferWindowTimeouts time-outs brought fewer than transferWindowBytes: a trickle.
     std::string_view Read();
+    // Each call must be through within a time-out: with chunks of 8 KiB or more an upload
+    // needs no window of its own.
     void Write(std::string_view bytes);
     // After the last Read: answers the server's close_notify and closes.
     void FinishReceiving();
@@ -46,9 +52,15 @@ class FtpDataChannel {
     void StartAccept();
     void OnAccepted(const std::error_code& error);
     FtpDeadline NextDeadline() const { return FtpClock::now() + timeout_; }
+    void CountReceived(std::size_t bytes);
 
     FtpIo& io_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds window_;
+    std::size_t windowMinimum_;
+    std::string tooSlow_;          // the step a trickling transfer's time-out names
+    FtpDeadline windowEnd_{};      // of the window in progress; set by the first Read
+    std::size_t windowBytes_ = 0;  // received in it
     FtpSocket socket_;
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::address allowedPeer_;

@@ -133,44 +133,22 @@ std::string FtpReply::Text() const {
     return text;
 }
 
-void FtpReplyReader::SetLimits(const FtpLimits& limits) {
-    lineLimit_ = limits.replyLineBytes;
-    replyLimit_ = limits.replyBytes;
-}
-
 void FtpReplyReader::Feed(std::string_view bytes) {
-    const auto lineTooLong = [this] {
-        return FtpProtocolError("reply line longer than " + std::to_string(lineLimit_) + " bytes");
-    };
     while (!bytes.empty()) {
-        const auto lineEnd = bytes.find('\n');
-        const auto piece = bytes.substr(0, lineEnd);
-        // A CR belongs to the line end only when the LF follows; the limit allows for it.
-        if (partialLine_.size() + piece.size() > lineLimit_ + 1) {
-            throw lineTooLong();
-        }
-        partialLine_.append(piece);
-        if (bufferedBytes_ + partialLine_.size() > replyLimit_) {
+        const bool complete = line_.Cut(bytes);
+        if (bufferedBytes_ + line_.Line().size() > replyLimit_) {
             throw FtpProtocolError("reply longer than " + std::to_string(replyLimit_) + " bytes");
         }
-        if (lineEnd == std::string_view::npos) {
+        if (!complete) {
             return;
         }
-        if (!partialLine_.empty() && partialLine_.back() == '\r') {
-            partialLine_.pop_back();
-        }
-        if (partialLine_.size() > lineLimit_) {
-            throw lineTooLong();
-        }
         TakeLine();
-        bytes.remove_prefix(lineEnd + 1);
     }
 }
 
 void FtpReplyReader::TakeLine() {
-    bufferedBytes_ += partialLine_.size() + 1;
-    lines_.push_back(std::move(partialLine_));
-    partialLine_.clear();
+    bufferedBytes_ += line_.Line().size() + 1;
+    lines_.push_back(std::move(line_.Line()));
 }
 
 std::optional<FtpReply> FtpReplyReader::Next() {
@@ -208,7 +186,7 @@ std::optional<FtpReply> FtpReplyReader::Next() {
 }
 
 void FtpReplyReader::Clear() {
-    partialLine_.clear();
+    line_.Clear();
     lines_.clear();
     bufferedBytes_ = 0;
     searchedLines_ = 1;

@@ -12,6 +12,7 @@
 
 #include "platform/date_time.h"
 #include "remote/ftp_limits.h"
+#include "remote/ftp_line_cutter.h"
 
 namespace quillav {
 
@@ -35,8 +36,8 @@ struct FtpReply {
 // lines in between may start with anything. CR LF and a lone LF both end a line.
 class FtpReplyReader {
   public:
-    explicit FtpReplyReader(const FtpLimits& limits = {}) { SetLimits(limits); }
-    void SetLimits(const FtpLimits& limits);
+    explicit FtpReplyReader(const FtpLimits& limits = {})
+        : line_(limits.replyLineBytes, "reply"), replyLimit_(limits.replyBytes) {}
 
     // Throws FtpProtocolError when a line grows beyond the limit of a reply line, or the bytes
     // waiting to become replies (a multi-line reply without end) beyond that of a reply.
@@ -50,9 +51,8 @@ class FtpReplyReader {
   private:
     void TakeLine();
 
-    std::size_t lineLimit_ = 0;
-    std::size_t replyLimit_ = 0;
-    std::string partialLine_;
+    FtpLineCutter line_;
+    std::size_t replyLimit_;
     std::deque<std::string> lines_;
     std::size_t bufferedBytes_ = 0;  // in lines_, a line end counted as one byte
     std::size_t searchedLines_ = 1;  // of a multi-line reply, searched for its end already

@@ -135,14 +135,14 @@ std::string_view FtpSocket::TryWriteNow(std::string_view bytes) {
     return bytes;
 }
 
-std::string_view FtpSocket::ReadSome(FtpDeadline deadline) {
+std::string_view FtpSocket::ReadSome(FtpDeadline deadline, const std::string& what) {
     if (!secured_) {
         if (const auto bytes = TryReadNow()) {
             return *bytes;
         }
     }
     const auto completion = StartRead();
-    io_.WaitUntil([&] { return completion->done; }, deadline, "Empfang");
+    io_.WaitUntil([&] { return completion->done; }, deadline, what);
     return TakeRead(*completion);
 }
 

@@ -52,8 +52,8 @@ class FtpSocket {
     // The bytes read (a view into the completion's buffer); empty when the peer ended the
     // connection cleanly (FIN, under TLS close_notify). A connection cut in any other way throws.
     std::string_view TakeRead(const FtpCompletion& completion) const;
-    // The view is valid until the next read.
-    std::string_view ReadSome(FtpDeadline deadline);
+    // The view is valid until the next read; what names the step in a time-out's message.
+    std::string_view ReadSome(FtpDeadline deadline, const std::string& what = "Empfang");
 
     void Write(std::string_view bytes, FtpDeadline deadline);
 

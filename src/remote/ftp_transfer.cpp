@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "remote/ftp_client_impl.h"
+#include "remote/ftp_line_cutter.h"
 #include "remote/ftp_socket.h"
 
 namespace quillav {
@@ -17,11 +18,13 @@ namespace {
 // that a large transfer does not cost one file system call per chunk.
 constexpr std::size_t kFileBufferSize = 256 * 1024;
 
-// Cuts a listing into its non-empty lines as it arrives, without a trailing CR, so that the
-// listing is never held twice; throws FtpProtocolError beyond the limits.
+// Cuts a listing into its non-empty lines as it arrives, so that the listing is never held
+// twice; throws FtpProtocolError beyond the limits. A listing line has the limit of a reply
+// line, checked as the line arrives: a server cannot make the client hold one huge line.
 class ListingLines {
   public:
-    explicit ListingLines(const FtpLimits& limits) : limits_(limits) {}
+    explicit ListingLines(const FtpLimits& limits)
+        : limits_(limits), line_(limits.replyLineBytes, "listing") {}
 
     void Feed(std::string_view bytes) {
         received_ += bytes.size();
@@ -29,39 +32,37 @@ class ListingLines {
             throw FtpProtocolError("listing longer than " + std::to_string(limits_.listingBytes) +
                                    " bytes");
         }
-        for (auto lineEnd = bytes.find('\n'); lineEnd != std::string_view::npos;
-             lineEnd = bytes.find('\n')) {
-            partial_.append(bytes.substr(0, lineEnd));
-            EndLine();
-            bytes.remove_prefix(lineEnd + 1);
+        while (!bytes.empty()) {
+            if (line_.Cut(bytes)) {
+                Keep(line_.Line());
+            }
         }
-        partial_.append(bytes);
     }
 
     std::vector<std::string> Take() {
-        EndLine();
+        std::string_view lineEnd = "\n";  // the last line may come without one
+        if (line_.Cut(lineEnd)) {
+            Keep(line_.Line());
+        }
         return std::move(lines_);
     }
 
   private:
-    void EndLine() {
-        if (!partial_.empty() && partial_.back() == '\r') {
-            partial_.pop_back();
-        }
-        if (partial_.empty()) {
+    // A copy of the right size; the cutter keeps its buffer for the next line.
+    void Keep(const std::string& line) {
+        if (line.empty()) {
             return;
         }
         if (lines_.size() == limits_.listingLines) {
             throw FtpProtocolError("listing of more than " + std::to_string(limits_.listingLines) +
                                    " lines");
         }
-        lines_.push_back(std::move(partial_));
-        partial_.clear();
+        lines_.push_back(line);
     }
 
     const FtpLimits& limits_;
+    FtpLineCutter line_;
     std::size_t received_ = 0;
-    std::string partial_;
     std::vector<std::string> lines_;
 };
 
@@ -114,7 +115,7 @@ void FtpClient::Impl::AnnounceActive(FtpDataChannel& channel) {
 
 FtpClient::Impl::TransferStart FtpClient::Impl::StartTransfer(const std::string& command) {
     SwitchToBinary(true);
-    auto channel = std::make_unique<FtpDataChannel>(io_, *tls_, settings_.timeout);
+    auto channel = std::make_unique<FtpDataChannel>(io_, *tls_, settings_.timeout, limits_);
     if (settings_.passive) {
         channel->Connect(PassiveEndpoint());
     } else {

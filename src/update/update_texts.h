@@ -24,5 +24,9 @@ inline constexpr const char* kUpdateTextDownloadFailed =
 inline constexpr const char* kUpdateTextChecksumMismatch =
     "Die Prüfsumme des heruntergeladenen Installationspakets stimmt nicht. Die Datei wurde "
     "gelöscht.";
+// More bytes arrived than the update file announced: the download stopped at once.
+inline constexpr const char* kUpdateTextInstallerTooLarge =
+    "Das heruntergeladene Installationspaket ist größer als angekündigt. Der Download wurde "
+    "abgebrochen und die Datei gelöscht.";
 
 }  // namespace quillav

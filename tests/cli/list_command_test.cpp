@@ -3,27 +3,15 @@
 
 #include <fstream>
 
+#include "cli/cli_process_test.h"
 #include "store/task_store.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace quillav {
 namespace {
 
 using ::testing::HasSubstr;
 
-class CliListTest : public ::testing::Test {
-  protected:
-    test::TempDir dir_;
-    std::filesystem::path settings_ = dir_ / "settings.db";
-
-    test::ProcessResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), QUILLAV_CLI_PATH);
-        return test::RunProcess(args, {{"QUILLAV_SETTINGS", settings_.string()},
-                                       {"LANG", "de_DE.UTF-8"},
-                                       {"LC_ALL", std::nullopt}});
-    }
-};
+using CliListTest = test::CliProcessTest;
 
 // A newcomer's first command must say that the list is empty and how to fill it.
 TEST_F(CliListTest, EmptyStoreSaysSoAndHowToCreateATask) {

@@ -1,36 +1,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
+#include "cli/cli_process_test.h"
+#include "platform/clock.h"
 #include "store/task_store.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace quillav {
 namespace {
 
 using ::testing::HasSubstr;
 
-class CliSaveTest : public ::testing::Test {
+class CliSaveTest : public test::CliProcessTest {
   protected:
-    test::TempDir dir_;
-    std::filesystem::path settings_ = dir_ / "settings.db";
-
     std::filesystem::path TaskFile(const std::string& text) {
         const auto file = dir_ / "task.ini";
         std::ofstream(file) << text;
         return file;
-    }
-
-    test::ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), QUILLAV_CLI_PATH);
-        return test::RunProcess(args,
-                                {{"QUILLAV_SETTINGS", settings_.string()},
-                                 {"XDG_DATA_HOME", (dir_ / "data").string()},
-                                 {"TMPDIR", dir_.Path().string()},
-                                 {"LANG", "de_DE.UTF-8"}},
-                                input);
     }
 };
 
@@ -39,7 +27,9 @@ constexpr const char* kWeb =
     "LocalDir=/home/anna/web\nFTPDir=/htdocs\nAutomaticEnabled=1\nMultiTime=18:00\n";
 
 TEST_F(CliSaveTest, SavesWithThePasswordFromStandardInputAndLogsIt) {
+    const DateTime before = std::floor(DefaultClock().Now());
     const auto saved = Cli({"save", "--password-stdin", TaskFile(kWeb).string()}, "geheim\n");
+    const DateTime after = std::floor(DefaultClock().Now());
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_THAT(saved.out, HasSubstr("\"Web\" gespeichert"));
 
@@ -48,6 +38,9 @@ TEST_F(CliSaveTest, SavesWithThePasswordFromStandardInputAndLogsIt) {
     const SyncTask task = store.LoadSyncTask("Web");
     EXPECT_EQ(task.connection.password, "geheim");
     EXPECT_NE(task.nextExec, 0);
+    // The schedule values the file left out are the assistant's: Friday, and today.
+    EXPECT_EQ(task.schedule.multiDays2, 4);
+    EXPECT_TRUE(task.schedule.multiYearly == before || task.schedule.multiYearly == after);
     std::ifstream log(dir_ / "data" / "KELTRA Software" / "Quillaverendorix" / "quillav.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_THAT(text, HasSubstr("Synchronisations-Auftrag erstellt"));

@@ -11,9 +11,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+// Saturday 12 December 2026, 10:00
+const DateTime kToday = EncodeDateTime({2026, 12, 12}, {10, 0});
+
 TaskFile Read(const std::string& text) {
     std::istringstream in(text);
-    return ReadTaskFile(in);
+    return ReadTaskFile(in, kToday);
 }
 
 TEST(TaskFile, ReadsASynchronisationWithListsAndSchedule) {
@@ -65,6 +68,27 @@ TEST(TaskFile, ReadsABackupAndKeepsDefaultsForWhatIsMissing) {
     EXPECT_EQ(task.archivePassword, "zip");
     EXPECT_EQ(task.schedule.multiYearly, EncodeDate(2027, 2, 28));
     EXPECT_EQ(file.multiTimeText, "08:00");
+}
+
+// A task saved without its schedule opens in the assistant as a new one would: Monday to
+// Friday, the 1st of the month, yearly on the day it was saved, at 08:00, by hand.
+TEST(TaskFile, AnOmittedScheduleTakesTheAssistantsDefaults) {
+    for (const char* kind : {"Kind=Backup\n", "Kind=Synchronisation\n"}) {
+        const TaskFile file = Read(kind);
+        const Schedule schedule =
+            std::visit([](const auto& task) { return task.schedule; }, file.task);
+        EXPECT_FALSE(schedule.automaticEnabled) << kind;
+        EXPECT_EQ(schedule.typeMulti, 0) << kind;
+        EXPECT_EQ(schedule.multiDay, 0) << kind;
+        EXPECT_EQ(schedule.multiDays1, 0) << kind;
+        EXPECT_EQ(schedule.multiDays2, 4) << kind;
+        EXPECT_EQ(schedule.multiMonthly, 0) << kind;
+        EXPECT_EQ(schedule.multiYearly, EncodeDate(2026, 12, 12)) << kind;
+        EXPECT_EQ(file.multiTimeText, "08:00") << kind;
+    }
+    const TaskFile given = Read("Kind=Synchronisation\nMultiDays2=6\nMultiYearly=01.03.2027\n");
+    EXPECT_EQ(std::get<SyncTask>(given.task).schedule.multiDays2, 6);
+    EXPECT_EQ(std::get<SyncTask>(given.task).schedule.multiYearly, EncodeDate(2027, 3, 1));
 }
 
 TEST(TaskFile, BadInputNamesTheKey) {

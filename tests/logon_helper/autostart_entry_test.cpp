@@ -4,6 +4,7 @@
 
 #include "logon_helper/command_line.h"
 #include "logon_helper/session_account.h"
+#include "platform/logon_entry.h"
 
 namespace quillav::logon {
 namespace {
@@ -26,8 +27,8 @@ TEST(OmbrelquistCommandLine, FindsTheActionAnywhereCaseSensitiveCreateFirst) {
 
 TEST(OmbrelquistNames, AccountKeepsBlanksTaskNameTurnsThemIntoUnderscores) {
     EXPECT_EQ(AccountName({"Test User", "OFFICE"}), "OFFICE\\Test User");
-    EXPECT_EQ(TaskName("Test User"), "Quillaverendorix-Test_User");
-    EXPECT_EQ(TaskName(" a  b.c-d "), "Quillaverendorix-_a__b.c-d_");
+    EXPECT_EQ(LogonTaskName("Test User"), "Quillaverendorix-Test_User");
+    EXPECT_EQ(LogonTaskName(" a  b.c-d "), "Quillaverendorix-_a__b.c-d_");
 }
 
 TEST(OmbrelquistAutostartEntry, QuotesTheProgramPathForTheExecKey) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +19,7 @@
 #include "support/ftp_session_rig.h"
 #include "support/scoped_env.h"
 #include "support/scripted_ftp_server.h"
+#include "support/temp_dir.h"
 
 namespace quillav::test {
 namespace {
@@ -25,21 +29,21 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kTimeout{1500};
 
-FtpClientSettings SettingsFor(const ScriptedServer& server) {
+FtpClientSettings SettingsFor(const ScriptedServer& server, milliseconds timeout) {
     FtpClientSettings settings;
     settings.host = "127.0.0.1";
     settings.port = server.Port();
     settings.user = "anna";
     settings.password = "pw-anna";
-    settings.timeout = kTimeout;
+    settings.timeout = timeout;
     return settings;
 }
 
 class HostileServer : public ::testing::Test {
   protected:
-    ScriptedServer& Start(const Lines& flags) {
+    ScriptedServer& Start(const Lines& flags, milliseconds timeout = kTimeout) {
         server_.emplace(QUILLAV_SCRIPTED_FTP_SERVER, flags);
-        client_.Configure(SettingsFor(*server_));
+        client_.Configure(SettingsFor(*server_, timeout));
         return *server_;
     }
 
@@ -88,6 +92,49 @@ TEST_F(HostileServer, SlowListingIsNotCutByTheCommandTimeOut) {
     EXPECT_TRUE(client_.Connected());
 }
 
+// The server moves a byte every 0.25 s, so the time-out (1 s) never fires. A download or a
+// listing that brings fewer than 1 KiB within six time-outs ends like a stalled transfer; an
+// upload needs no window, as each of its chunks must go within one time-out.
+TEST_F(HostileServer, TricklingTransfersEndLikeStalledOnes) {
+    const TempDir dir;
+    const auto upload = dir / "up.bin";
+    std::ofstream(upload, std::ios::binary) << std::string(8 * 1024 * 1024, 'u');
+    struct Case {
+        const char* what;
+        std::function<void(FtpClient&)> call;
+        const char* expected;
+    };
+    const char* tooSlow =
+        "Zeitüberschreitung der FTP-Verbindung (Empfang: weniger als 1024 Bytes in 6 Sekunden).";
+    const Case cases[] = {
+        {"RETR", [&](FtpClient& c) { c.Get("/f.bin", dir / "f.bin"); }, tooSlow},
+        {"LIST", [](FtpClient& c) { c.List(); }, tooSlow},
+        {"STOR", [&](FtpClient& c) { c.Put(upload, "/up.bin"); },
+         "Zeitüberschreitung der FTP-Verbindung (Senden)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({"--trickle", "1", "--stall-interval", "0.25", "--file-size", "100", "--tree",
+               R"({"/": ["a.txt"]})"},
+              milliseconds(1000));
+        client_.Connect();
+        EXPECT_EQ(ConnectionFailure([&] { c.call(client_); }), c.expected);
+        client_.Disconnect();
+    }
+}
+
+// 128 bytes every 0.3 s are less than 1 KiB within any one time-out (1 s) but more than 2 KiB
+// within each window of six: the download goes through.
+TEST_F(HostileServer, SlowTransferAboveTheMinimumRateIsNotCut) {
+    const TempDir dir;
+    Start({"--trickle", "128", "--stall-interval", "0.3", "--file-size", "3840"},
+          milliseconds(1000));
+    client_.Connect();
+    client_.Get("/f.bin", dir / "f.bin");
+    EXPECT_EQ(std::filesystem::file_size(dir / "f.bin"), 3840u);
+    EXPECT_TRUE(client_.Connected());
+}
+
 // Beyond a limit the command fails like a broken reply and the connection is dropped; the
 // limits of listings are small here so that the server need not send 256 MiB.
 TEST_F(HostileServer, ListingsAndRepliesBeyondTheirLimitsFail) {
@@ -117,6 +164,26 @@ TEST_F(HostileServer, ListingsAndRepliesBeyondTheirLimitsFail) {
         });
         EXPECT_NE(message.find("Ungültige Antwort des Servers"), std::string::npos) << message;
     }
+}
+
+// A listing line has the limit of a reply line, 64 KiB, checked as it arrives: a line of a few
+// MB fails the listing like any listing beyond a limit, long before the listing's own limit
+// (256 MiB); a line of exactly 64 KiB is read.
+TEST_F(HostileServer, ListingLineBeyondTheLineLimitFails) {
+    const std::size_t limit = FtpLimits{}.replyLineBytes;
+    Start({"--long-line", std::to_string(limit)});
+    client_.Connect();
+    const DirectoryListing listing = client_.List();
+    EXPECT_EQ(listing.items.size(), 2u);
+    ASSERT_EQ(listing.unparsedLines.size(), 1u);
+    EXPECT_EQ(listing.unparsedLines[0].size(), limit);
+    client_.Disconnect();
+
+    Start({"--long-line", "4000000"});
+    client_.Connect();
+    const std::string message = ConnectionFailure([&] { client_.List(); });
+    EXPECT_NE(message.find("Ungültige Antwort des Servers"), std::string::npos) << message;
+    EXPECT_NE(message.find("line longer than 65536 bytes"), std::string::npos) << message;
 }
 
 // One MLSD entry and MDTM with 9999-12-31 23:59:59 UTC, the year 10000 in Berlin: that

@@ -7,8 +7,8 @@ line, to --record. Replies: 220 greeting, USER 331, PASS 230 (332 with --acct, 5
 --refuse-pass, the refusal quoting the password so that a test can see whether the client
 repeats it), ACCT 230, SITE/OPEN 220, FEAT without features (MLST with --mlsd), TYPE 200, PASV
 227 with a listener, LIST a small Unix listing with "." and ".." over the data connection
-("LIST -a" 501 with --refuse-list-a), ABOR 225, NOOP 200, QUIT 221 and the end; anything else
-500.
+("LIST -a" 501 with --refuse-list-a), RETR --file-size bytes, STOR taking the data to its end,
+ABOR 225, NOOP 200, QUIT 221 and the end; anything else 500.
 
 Folders exist only with --tree or --deep: CWD then enters a known folder (550 otherwise) and
 LIST/MLSD list the current one. --tree is JSON mapping a folder ("/a/") to its entries, each
@@ -18,7 +18,9 @@ many bytes of file lines. --deep N gives every folder a subfolder "sub" down to 
 Hostile behaviour: --greeting-stall N sends N "120" replies before the greeting, --mdtm-stall
 N sends N "150" replies before MDTM's 213 (--mdtm gives its time), --stall-interval the pause
 between those; --long-reply N answers NOOP with a multi-line reply of N lines of 60,000
-bytes; --slow-listing N sends a listing in N pieces, --stall-interval apart.
+bytes; --slow-listing N sends a listing in N pieces, --stall-interval apart; --trickle N moves
+the data of LIST, MLSD, RETR and STOR N bytes at a time, --stall-interval apart; --long-line N
+adds --long-lines (1) listing lines of N bytes each (sent in pieces, never held whole).
 """
 import argparse
 import json
@@ -51,6 +53,10 @@ def parse_arguments():
     parser.add_argument("--stall-interval", type=float, default=0.5)
     parser.add_argument("--long-reply", type=int, default=0)
     parser.add_argument("--slow-listing", type=int, default=0)
+    parser.add_argument("--trickle", type=int, default=0)
+    parser.add_argument("--long-line", type=int, default=0)
+    parser.add_argument("--long-lines", type=int, default=1)
+    parser.add_argument("--file-size", type=int, default=1000)
     return parser.parse_args()
 
 
@@ -98,13 +104,50 @@ def listing(args, folder, mlsd):
     return b"".join(entry_line(entry, mlsd) for entry in entries or [])
 
 
-def send_listing(data, args, payload):
-    pieces = max(args.slow_listing, 1)
-    size = -(-len(payload) // pieces)
+def send_data(data, args, payload):
+    if args.trickle:
+        size = args.trickle
+    else:
+        size = -(-len(payload) // max(args.slow_listing, 1))
     for start in range(0, len(payload), size):
         data.sendall(payload[start:start + size])
-        if args.slow_listing:
+        if args.trickle or args.slow_listing:
             time.sleep(args.stall_interval)
+
+
+def send_long_lines(data, length, count):
+    """count lines of length bytes each, sent about 1 MiB at a time and never held whole."""
+    piece = 1 << 20
+    if length < piece:
+        line = b"x" * length + b"\r\n"
+        per_piece = piece // len(line)
+        for start in range(0, count, per_piece):
+            data.sendall(line * min(per_piece, count - start))
+        return
+    filler = b"x" * piece
+    for _ in range(count):
+        for start in range(0, length, piece):
+            data.sendall(filler[:length - start])
+        data.sendall(b"\r\n")
+
+
+def receive_data(data, args):
+    while data.recv(args.trickle or 65536):
+        if args.trickle:
+            time.sleep(args.stall_interval)
+
+
+def transfer(conn, listener, work):
+    """150, the data connection, work(data) on it, 226; ends early when the client gave up."""
+    conn.sendall(b"150 Opening data connection\r\n")
+    data, _ = listener.accept()
+    listener.close()
+    try:
+        work(data)
+    except OSError:
+        pass  # the client gave up, e.g. on an oversized listing or a trickle
+    data.close()
+    return "226 Transfer complete"
 
 
 def serve(conn, args, record):
@@ -152,15 +195,16 @@ def serve(conn, args, record):
             listener.close()
             reply = "501 Unknown option -a"
         elif verb in ("LIST", "MLSD"):
-            conn.sendall(b"150 Here comes the listing\r\n")
-            data, _ = listener.accept()
-            listener.close()
-            try:
-                send_listing(data, args, listing(args, folder, verb == "MLSD"))
-            except OSError:
-                pass  # the client gave up on an oversized listing
-            data.close()
-            reply = "226 Directory send OK"
+            def send_listing(data):
+                send_data(data, args, listing(args, folder, verb == "MLSD"))
+                if args.long_line:
+                    send_long_lines(data, args.long_line, args.long_lines)
+            reply = transfer(conn, listener, send_listing)
+        elif verb == "RETR":
+            reply = transfer(conn, listener,
+                             lambda data: send_data(data, args, b"r" * args.file_size))
+        elif verb == "STOR":
+            reply = transfer(conn, listener, lambda data: receive_data(data, args))
         elif verb == "MDTM":
             stall(conn, args, args.mdtm_stall, b"150 still thinking\r\n")
             reply = "213 " + args.mdtm

@@ -10,9 +10,19 @@ namespace {
 
 const QString kEverything = QStringLiteral("*.*");
 
+class FilterEntry : public QTreeWidgetItem {
+  public:
+    FilterEntry(FilterList* list, const QString& text) : QTreeWidgetItem(list, {text}) {}
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const auto* list = static_cast<const FilterList*>(treeWidget());
+        return list->SortsBefore(text(0), other.text(0));
+    }
+};
+
 }  // namespace
 
 FilterList::FilterList(Role role, QWidget* parent) : QTreeWidget(parent), role_(role) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     setColumnCount(1);
     setHeaderLabels({QStringLiteral("Filter")});
     setRootIsDecorated(false);
@@ -32,6 +42,12 @@ std::vector<std::string> FilterList::Entries() const {
     return entries;
 }
 
+// Entries equal but for case keep their order by exact text, the same in every locale.
+bool FilterList::SortsBefore(const QString& a, const QString& b) const {
+    const int order = collator_.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
 void FilterList::SetEntries(const std::vector<std::string>& entries) {
     clear();
     for (const std::string& entry : entries) {
@@ -42,7 +58,7 @@ void FilterList::SetEntries(const std::vector<std::string>& entries) {
 
 QTreeWidgetItem* FilterList::Append(const QString& text) {
     changing_ = true;
-    auto* item = new QTreeWidgetItem(this, {text});
+    auto* item = new FilterEntry(this, text);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     changing_ = false;
     return item;

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "remote/server_certificate.h"
-#include "shell/session_options.h"
 #include "shell/program_options.h"
+#include "shell/session_options.h"
 #include "store/task_records.h"
 
 namespace quillav {

@@ -12,6 +12,7 @@
 
 #include "assistant/gui/field_label.h"
 #include "assistant/gui/page_parts.h"
+#include "assistant/new_task_schedule.h"
 
 namespace quillav {
 namespace {
@@ -137,14 +138,9 @@ QWidget* SchedulePage::BuildRules() {
 }
 
 void SchedulePage::Reset() {
-    manual_->setChecked(true);
-    rules_->button(0)->setChecked(true);
-    weekDay_->setCurrentIndex(0);
-    rangeFrom_->setCurrentIndex(0);
-    rangeTo_->setCurrentIndex(4);
-    monthDay_->setCurrentIndex(0);
-    yearly_->setDate(QDate::currentDate());
-    time_->setText(QStringLiteral("08:00"));
+    const PresentValues every{"AutomaticEnabled", "TypeMulti",  "MultiTime",    "MultiDay",
+                              "MultiDays1",       "MultiDays2", "MultiMonthly", "MultiYearly"};
+    Load(NewTaskSchedule(DateTimeOf(QDate::currentDate())), every);
     timeLabel_->MarkFailed(false);
 }
 

@@ -1,6 +1,7 @@
 #include "assistant/gui/sync_folder_tree.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <exception>
@@ -31,11 +32,20 @@ SyncFolderTree::SyncFolderTree(RemoteBrowser& browser, QWidget* parent)
     setHeaderHidden(true);
     setUniformRowHeights(true);
     connect(this, &QTreeWidget::itemExpanded, this, &SyncFolderTree::Expanded);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item != nullptr && !IsPlaceholder(item)) {
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!IsPlaceholder(item)) {
             emit FolderPicked(PathOf(item));
         }
     });
+}
+
+void SyncFolderTree::keyPressEvent(QKeyEvent* event) {
+    const QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem* after = currentItem();
+    if (after != before && after != nullptr && !IsPlaceholder(after)) {
+        emit FolderPicked(PathOf(after));
+    }
 }
 
 void SyncFolderTree::Clear() {
@@ -43,11 +53,42 @@ void SyncFolderTree::Clear() {
     clear();
 }
 
-void SyncFolderTree::LoadTop() {
+void SyncFolderTree::LoadTop(const QString& shown) {
     Clear();
     auto* top = new QTreeWidgetItem(this, {QStringLiteral("[root]")});
     top->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon));
     LoadLevel(top);
+    ShowFolder(shown);
+}
+
+// Opens the levels down to the folder, on the connection still open, and makes it current.
+// A folder no longer on the server leaves nothing current: the field keeps its text.
+void SyncFolderTree::ShowFolder(const QString& path) {
+    QTreeWidgetItem* item = topLevelItem(0);
+    try {
+        for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (item->childCount() > 0 && IsPlaceholder(item->child(0))) {
+                LoadLevel(item);
+            }
+            QTreeWidgetItem* child = nullptr;
+            for (int i = 0; i < item->childCount() && child == nullptr; ++i) {
+                if (item->child(i)->text(0) == name && !IsPlaceholder(item->child(i))) {
+                    child = item->child(i);
+                }
+            }
+            if (child == nullptr) {
+                return;
+            }
+            item = child;
+        }
+    } catch (const std::exception&) {
+        return;  // a level on the way cannot be listed: opening it by hand tries again
+    }
+    for (QTreeWidgetItem* above = item->parent(); above != nullptr; above = above->parent()) {
+        above->setExpanded(true);
+    }
+    setCurrentItem(item);
+    scrollToItem(item);
 }
 
 QString SyncFolderTree::PathOf(const QTreeWidgetItem* item) {
@@ -96,6 +137,9 @@ void SyncFolderTree::Expanded(QTreeWidgetItem* item) {
 void SyncFolderTree::LoadLevel(QTreeWidgetItem* item) {
     const auto entries = LoadFolderLevel(browser_.Session(), PathOf(item).toStdString());
     const QSignalBlocker blocker(this);
+    if (item->childCount() > 0 && IsPlaceholder(item->child(0))) {
+        delete item->takeChild(0);
+    }
     const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     for (const RemoteLevelEntry& entry : entries) {
         auto* child = new QTreeWidgetItem(item, {QString::fromStdString(entry.name)});

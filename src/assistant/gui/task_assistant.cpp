@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -11,7 +12,6 @@
 #include "assistant/gui/backup_check_tree.h"
 #include "assistant/gui/backup_pages.h"
 #include "assistant/gui/filter_page.h"
-#include "assistant/gui/message_strip.h"
 #include "assistant/gui/name_field.h"
 #include "assistant/gui/schedule_page.h"
 #include "assistant/gui/server_page.h"
@@ -19,6 +19,7 @@
 #include "assistant/gui/sync_pages.h"
 #include "assistant/gui/waiting_panel.h"
 #include "store/task_store.h"
+#include "widgets/page_stack.h"
 
 namespace quillav {
 namespace {
@@ -47,8 +48,13 @@ int StepNumber(TaskAssistant::Step step) {
 }  // namespace
 
 TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options, EventLog& log,
-                             const Clock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), log_(log), clock_(clock), browser_(store, options, clock) {
+                             const Clock& clock, ShowMessageFn showMessage, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      log_(log),
+      clock_(clock),
+      showMessage_(std::move(showMessage)),
+      browser_(store, options, clock) {
     qRegisterMetaType<quillav::TaskKind>();
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -62,10 +68,9 @@ TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options
     header->addStretch(1);
     header->addWidget(stepLabel_);
     layout->addLayout(header);
-    messages_ = new MessageStrip;
-    layout->addWidget(messages_);
 
-    stack_ = new QStackedWidget;
+    auto* steps = new PageStack;
+    stack_ = steps;
     server_ = new ServerPage;
     backupPick_ = new BackupPickPage(browser_);
     syncFolders_ = new SyncFoldersPage(browser_);
@@ -81,7 +86,8 @@ TaskAssistant::TaskAssistant(SettingsStore& store, const ProgramOptions& options
                                                          schedule_, backupFinish_, syncFinish_}) {
         stack_->addWidget(page);
     }
-    layout->addWidget(stack_, 1);
+    // Heading and buttons stay in view; a step taller than the window (200 %) scrolls.
+    layout->addWidget(MakePageScroll(steps), 1);
     waiting_ = new WaitingPanel(stack_);
     layout->addWidget(BuildButtons());
 
@@ -285,12 +291,15 @@ void TaskAssistant::ResetControls() {
     schedule_->Reset();
     backupFinish_->Reset();
     syncFinish_->Reset();
-    messages_->hide();
     ShowStep(Server);
 }
 
 void TaskAssistant::ShowMessage(const QString& text) {
-    messages_->Show(text, 5000);
+    showMessage_(text);
+}
+
+QString DisplayText(const std::string& message) {
+    return QString::fromStdString(message).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 }  // namespace quillav

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "assistant/gui/remote_browser.h"
@@ -20,7 +21,6 @@ class BackupTypePage;
 class Clock;
 class EventLog;
 class FilterPage;
-class MessageStrip;
 class SchedulePage;
 class ServerPage;
 class SettingsStore;
@@ -49,8 +49,12 @@ class TaskAssistant : public QWidget {
         SyncFinish
     };
 
+    // Where the assistant's messages go: the window's floating message panel, which the
+    // window hides after a while, at a click or at a key.
+    using ShowMessageFn = std::function<void(const QString& text)>;
+
     TaskAssistant(SettingsStore& store, const ProgramOptions& options, EventLog& log,
-                  const Clock& clock, QWidget* parent = nullptr);
+                  const Clock& clock, ShowMessageFn showMessage, QWidget* parent = nullptr);
     ~TaskAssistant() override;
 
     void StartNew(TaskKind kind);
@@ -70,7 +74,6 @@ class TaskAssistant : public QWidget {
     SchedulePage* ScheduleStep() const { return schedule_; }
     BackupFinishPage* BackupFinishStep() const { return backupFinish_; }
     SyncFinishPage* SyncFinishStep() const { return syncFinish_; }
-    MessageStrip* Messages() const { return messages_; }
     QLabel* StepLabel() const { return stepLabel_; }
     QPushButton* NextButton() const { return next_; }
     QPushButton* BackButton() const { return back_; }
@@ -100,6 +103,7 @@ class TaskAssistant : public QWidget {
     void SetBusy(bool busy);
     void ShowMessage(const QString& text);
     void FailLogIn();
+    bool RefuseTypedPort();
 
     void Finish();
     void FinishBackup();
@@ -113,6 +117,7 @@ class TaskAssistant : public QWidget {
     SettingsStore& store_;
     EventLog& log_;
     const Clock& clock_;
+    ShowMessageFn showMessage_;
     RemoteBrowser browser_;
     TaskKind kind_ = TaskKind::Backup;
     std::string editingItem_;
@@ -120,7 +125,6 @@ class TaskAssistant : public QWidget {
     bool closeRequested_ = false;
 
     QLabel* stepLabel_;
-    MessageStrip* messages_;
     QStackedWidget* stack_;
     WaitingPanel* waiting_;
     ServerPage* server_;
@@ -137,6 +141,9 @@ class TaskAssistant : public QWidget {
     QPushButton* next_;
     QPushButton* finish_;
 };
+
+// A message of the engine's, with its "\r" line breaks, as Qt shows text.
+QString DisplayText(const std::string& message);
 
 }  // namespace quillav
 

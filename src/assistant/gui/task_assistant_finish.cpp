@@ -9,7 +9,6 @@
 #include "assistant/gui/field_label.h"
 #include "assistant/gui/filter_list.h"
 #include "assistant/gui/filter_page.h"
-#include "assistant/gui/message_strip.h"
 #include "assistant/gui/name_field.h"
 #include "assistant/gui/path_field.h"
 #include "assistant/gui/schedule_page.h"

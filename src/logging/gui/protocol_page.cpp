@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "logging/event_log.h"
-#include "shell/gui/padded_cells.h"
-#include "shell/gui/page_parts.h"
+#include "widgets/padded_cells.h"
+#include "widgets/page_parts.h"
 
 namespace quillav {
 namespace {

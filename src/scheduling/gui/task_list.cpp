@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "shell/gui/padded_cells.h"
+#include "widgets/padded_cells.h"
 
 namespace quillav {
 namespace {

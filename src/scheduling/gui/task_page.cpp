@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "scheduling/gui/task_list.h"
-#include "shell/gui/page_heading.h"
+#include "widgets/page_heading.h"
 
 namespace quillav {
 
@@ -17,6 +17,7 @@ TaskPage::TaskPage(QWidget* parent)
       edit_(new QPushButton(QStringLiteral("Auftrag bearbeiten"), this)),
       delete_(new QPushButton(QStringLiteral("Auftrag löschen"), this)),
       execute_(new QPushButton(QStringLiteral("Auftrag durchführen"), this)) {
+    new_->setObjectName(QStringLiteral("newTaskButton"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageHeading(
         QStringLiteral("Aufträge"),
@@ -34,9 +35,12 @@ TaskPage::TaskPage(QWidget* parent)
     auto* menu = new QMenu(new_);
     connect(menu->addAction(QStringLiteral("Backup")), &QAction::triggered, this,
             [this] { emit NewTaskRequested(TaskKind::Backup); });
+    menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Synchronisation")), &QAction::triggered, this,
             [this] { emit NewTaskRequested(TaskKind::Sync); });
-    new_->setMenu(menu);
+    // Beside the button, not below it: the menu opens to its right, level with its top.
+    connect(new_, &QPushButton::clicked, this,
+            [this, menu] { menu->popup(new_->mapToGlobal(QPoint(new_->width() + 7, 0))); });
     connect(edit_, &QPushButton::clicked, this, &TaskPage::EditRequested);
     connect(delete_, &QPushButton::clicked, this, &TaskPage::DeleteRequested);
     connect(execute_, &QPushButton::clicked, this, &TaskPage::ExecuteRequested);

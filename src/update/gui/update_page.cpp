@@ -1,7 +1,5 @@
 #include "update/gui/update_page.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,20 +13,25 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shell/gui/page_heading.h"
 #include "shell/program_options.h"
 #include "shell/program_version.h"
 #include "shell/working_folders.h"
 #include "update/gui/network_state.h"
 #include "update/installer_check.h"
+#include "update/installer_download.h"
 #include "update/update_addresses.h"
+#include "update/update_bounds.h"
 #include "update/update_check.h"
 #include "update/update_texts.h"
+#include "widgets/page_heading.h"
 
 namespace quillav {
 namespace {
 
 constexpr int kTransferTimeoutMs = 30'000;  // without any data
+constexpr int kMostRedirects = 5;
+// What the network thread may read ahead of the installer's file: bounds the memory.
+constexpr qint64 kDownloadReadAhead = 256 * 1024;
 
 QString Text(const char* text) {
     return QString::fromUtf8(text);
@@ -37,7 +40,7 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// No cache, the product's referrer, and redirects only to HTTPS.
+// No cache, the product's referrer; redirects only as FollowRedirectsOnTheSameHost allows.
 QNetworkRequest UpdateRequest(const std::string& address) {
     QNetworkRequest request(QUrl(Text(address)));
     request.setRawHeader("Accept", "*/*");
@@ -48,9 +51,31 @@ QNetworkRequest UpdateRequest(const std::string& address) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMostRedirects);
     request.setTransferTimeout(kTransferTimeoutMs);
     return request;
+}
+
+// A redirect is followed over HTTPS to the host first asked only; any other ends the reply
+// with an error.
+void FollowRedirectsOnTheSameHost(QNetworkReply* reply) {
+    const QString host = reply->url().host();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, host](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (target.scheme() == QLatin1String("https") &&
+            target.host().compare(host, Qt::CaseInsensitive) == 0) {
+            emit reply->redirectAllowed();
+        } else {
+            reply->abort();
+        }
+    });
+}
+
+// The length the server announces, or -1.
+qint64 AnnouncedLength(const QNetworkReply* reply) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
 }
 
 std::string HttpsAddress(const std::string& address) {
@@ -70,13 +95,21 @@ QLabel* BoldLabel(const QString& text) {
 
 }  // namespace
 
-UpdatePage::UpdatePage(SettingsStore& store, QWidget* parent) : QWidget(parent), store_(store) {
-    openInstaller_ = [](const QString& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        QCoreApplication::quit();
-    };
+UpdatePage::UpdatePage(SettingsStore& store, InstallerOpener openInstaller, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      checkDeadline_(kUpdateCheckDeadline),
+      openInstaller_(std::move(openInstaller)) {
     BuildLayout();
+    checkTimer_.setSingleShot(true);
+    connect(&checkTimer_, &QTimer::timeout, this, [this] {
+        if (checkReply_) {
+            checkReply_->abort();
+        }
+    });
 }
+
+UpdatePage::~UpdatePage() = default;
 
 void UpdatePage::BuildLayout() {
     // The same heading as every other page.
@@ -144,7 +177,22 @@ void UpdatePage::StartCheck() {
         ShowCheck(FailedUpdateCheck());
         return;
     }
+    // The network thread reads no further ahead than one byte beyond the bound.
+    checkReply_->setReadBufferSize(kUpdateFileLimit + 1);
+    FollowRedirectsOnTheSameHost(checkReply_);
+    connect(checkReply_, &QNetworkReply::metaDataChanged, this,
+            &UpdatePage::StopCheckBeyondItsBound);
+    connect(checkReply_, &QNetworkReply::readyRead, this, &UpdatePage::StopCheckBeyondItsBound);
     connect(checkReply_, &QNetworkReply::finished, this, &UpdatePage::OnCheckFinished);
+    checkTimer_.start(checkDeadline_);
+}
+
+// A longer update file is not the product's: the check ends with the failure texts.
+void UpdatePage::StopCheckBeyondItsBound() {
+    if (checkReply_ && (checkReply_->bytesAvailable() > kUpdateFileLimit ||
+                        AnnouncedLength(checkReply_) > kUpdateFileLimit)) {
+        checkReply_->abort();
+    }
 }
 
 bool UpdatePage::StartStartupCheck() {
@@ -162,12 +210,14 @@ bool UpdatePage::StartStartupCheck() {
 void UpdatePage::OnCheckFinished() {
     QNetworkReply* reply = checkReply_;
     checkReply_ = nullptr;
+    checkTimer_.stop();
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    const QByteArray bytes =
+        reply->error() == QNetworkReply::NoError ? reply->read(kUpdateFileLimit + 1) : QByteArray();
+    if (reply->error() != QNetworkReply::NoError || bytes.size() > kUpdateFileLimit) {
         ShowCheck(FailedUpdateCheck());
         return;
     }
-    const QByteArray bytes = reply->readAll();
     ShowCheck(EvaluateUpdateFile(std::string_view(bytes.constData(), bytes.size()),
                                  VersionText(GetProgramVersion())));
 }
@@ -200,22 +250,23 @@ void UpdatePage::StartDownload() {
     progress_->setValue(0);
     progress_->show();
     download_->setEnabled(false);
-    noHttpErr_ = false;
     try {
         const std::string address = HttpsAddress(LoadUpdateAddresses(store_).installer);
         const std::string folder = SettleWorkingFolders(store_).appDataPath;
-        installer_.setFileName(Text(folder + kInstallerFileName));
-        installer_.remove();
-        if (!installer_.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("Die Datei kann nicht angelegt werden.");
-        }
+        installer_ =
+            std::make_unique<InstallerDownload>(folder + kInstallerFileName, installerSizeKb_);
         downloadReply_ = network_.get(UpdateRequest(address));
+    } catch (const InstallerDownloadError& error) {
+        EndDownload(error.what());
+        return;
     } catch (const std::exception&) {
         EndDownload(kUpdateTextDownloadFailed);
         return;
     }
-    connect(downloadReply_, &QNetworkReply::readyRead, this,
-            [this] { installer_.write(downloadReply_->readAll()); });
+    downloadReply_->setReadBufferSize(kDownloadReadAhead);
+    FollowRedirectsOnTheSameHost(downloadReply_);
+    connect(downloadReply_, &QNetworkReply::metaDataChanged, this, &UpdatePage::OnDownloadArrived);
+    connect(downloadReply_, &QNetworkReply::readyRead, this, &UpdatePage::OnDownloadArrived);
     connect(downloadReply_, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64) { OnDownloadProgress(received); });
     connect(downloadReply_, &QNetworkReply::finished, this, &UpdatePage::OnDownloadFinished);
@@ -229,26 +280,42 @@ void UpdatePage::OnDownloadProgress(qint64 received) {
     progress_->setValue(std::clamp(qRound(percent), 0, 100));
 }
 
+// Moves what has arrived into the installer's file. Throws InstallerDownloadError.
+void UpdatePage::StoreArrivedBytes(QNetworkReply* reply) {
+    if (const qint64 length = AnnouncedLength(reply); length >= 0) {
+        installer_->Expect(static_cast<std::uint64_t>(length));
+    }
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray piece = reply->read(kDownloadReadAhead);
+        installer_->Append(piece.constData(), static_cast<std::size_t>(piece.size()));
+    }
+}
+
+void UpdatePage::OnDownloadArrived() {
+    try {
+        StoreArrivedBytes(downloadReply_);
+    } catch (const InstallerDownloadError& error) {
+        StopDownload(error.what());
+    }
+}
+
 void UpdatePage::OnDownloadFinished() {
     QNetworkReply* reply = downloadReply_;
     downloadReply_ = nullptr;
     reply->deleteLater();
-    if (noHttpErr_) {
-        EndDownload(nullptr);
-        return;
-    }
     if (reply->error() != QNetworkReply::NoError) {
         EndDownload(kUpdateTextDownloadFailed);
         return;
     }
-    installer_.write(reply->readAll());
-    const bool written = installer_.error() == QFileDevice::NoError && installer_.flush();
-    installer_.close();
-    if (!written) {
-        EndDownload(kUpdateTextDownloadFailed);
+    try {
+        StoreArrivedBytes(reply);
+        installer_->Finish();
+    } catch (const InstallerDownloadError& error) {
+        EndDownload(error.what());
         return;
     }
-    const QString file = installer_.fileName();
+    const QString file = Text(installer_->File().string());
+    installer_.reset();
     switch (CheckDownloadedInstaller(file.toStdString(), installerChecksum_)) {
         case InstallerVerdict::Good:
             progress_->hide();
@@ -264,12 +331,20 @@ void UpdatePage::OnDownloadFinished() {
     }
 }
 
+// Ends the transfer without a word from it: an abort is no error of its own.
+void UpdatePage::StopDownload(const char* failureText) {
+    if (QNetworkReply* reply = downloadReply_) {
+        downloadReply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    EndDownload(failureText);
+}
+
 // A download that did not end in a checked installer leaves no file behind.
 void UpdatePage::EndDownload(const char* failureText) {
-    installer_.close();
-    if (!installer_.fileName().isEmpty()) {
-        installer_.remove();
-    }
+    installer_.reset();
     progress_->hide();
     download_->setEnabled(true);
     if (failureText) {
@@ -279,12 +354,7 @@ void UpdatePage::EndDownload(const char* failureText) {
 }
 
 void UpdatePage::Cancel() {
-    noHttpErr_ = true;
-    if (downloadReply_) {
-        downloadReply_->abort();
-        EndDownload(nullptr);
-    }
-    progress_->hide();
+    StopDownload(nullptr);
     download_->hide();
     emit Left();
 }

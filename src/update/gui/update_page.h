@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/settings_store.h"
@@ -17,6 +19,7 @@ class QPushButton;
 
 namespace quillav {
 
+class InstallerDownload;
 struct UpdateCheck;
 
 // The update page: looks up the newest version on the product's web server, shows it, and
@@ -24,7 +27,12 @@ struct UpdateCheck;
 class UpdatePage : public QWidget {
     Q_OBJECT
   public:
-    explicit UpdatePage(SettingsStore& store, QWidget* parent = nullptr);
+    // Opens the checked installer and ends the program: the window does both, so that the
+    // program ends the way "Beenden" ends it; tests put a recorder here.
+    using InstallerOpener = std::function<void(const QString& file)>;
+
+    UpdatePage(SettingsStore& store, InstallerOpener openInstaller, QWidget* parent = nullptr);
+    ~UpdatePage() override;
 
     // Fetches the update file; the labels keep their texts until the result arrives.
     void StartCheck();
@@ -32,9 +40,8 @@ class UpdatePage : public QWidget {
     // report being offline. True when a check was started.
     bool StartStartupCheck();
 
-    // Opens the checked installer and ends the program; tests put a recorder here.
-    using InstallerOpener = std::function<void(const QString& file)>;
-    void SetInstallerOpener(InstallerOpener opener) { openInstaller_ = std::move(opener); }
+    // How long a whole check may take; tests shorten it.
+    void SetCheckDeadline(std::chrono::milliseconds deadline) { checkDeadline_ = deadline; }
 
   signals:
     // The window shows it in the tray when it is hidden.
@@ -47,10 +54,14 @@ class UpdatePage : public QWidget {
   private:
     void BuildLayout();
     void OnCheckFinished();
+    void StopCheckBeyondItsBound();
     void ShowCheck(const UpdateCheck& check);
     void StartDownload();
     void OnDownloadProgress(qint64 received);
+    void StoreArrivedBytes(QNetworkReply* reply);
+    void OnDownloadArrived();
     void OnDownloadFinished();
+    void StopDownload(const char* failureText);
     void EndDownload(const char* failureText);
     void Cancel();
 
@@ -58,10 +69,11 @@ class UpdatePage : public QWidget {
     QNetworkAccessManager network_;
     QPointer<QNetworkReply> checkReply_;
     QPointer<QNetworkReply> downloadReply_;
-    QFile installer_;
+    QTimer checkTimer_;
+    std::chrono::milliseconds checkDeadline_;
+    std::unique_ptr<InstallerDownload> installer_;
     int installerSizeKb_ = 0;
     std::string installerChecksum_;
-    bool noHttpErr_ = false;  // an abort was wanted
     InstallerOpener openInstaller_;
 
     QLabel* currentVersion_ = nullptr;

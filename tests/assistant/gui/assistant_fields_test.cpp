@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -115,8 +116,12 @@ class AssistantFieldsTest : public QObject {
         QTest::addColumn<QStringList>("start");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("after");
+        // Sorted as the user reads a list, without regard to case; entries that differ only
+        // in case keep one order in every locale.
         QTest::newRow("sorted") << true << QStringList{"b", "a", "C"} << ""
-                                << QStringList{"C", "a", "b"};
+                                << QStringList{"a", "b", "C"};
+        QTest::newRow("sorted, case apart")
+            << true << QStringList{"b", "B", "a"} << "" << QStringList{"a", "B", "b"};
         QTest::newRow("include: remove last")
             << true << QStringList{"*.txt"} << "remove 0" << QStringList{"*.*"};
         QTest::newRow("include: Delete key on last")
@@ -177,6 +182,18 @@ class AssistantFieldsTest : public QObject {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QTEST(Texts(list.Entries()), "after");
+    }
+
+    // In a German locale umlauts sort beside their letters, not after "z".
+    void filterListsSortInTheUsersLocale() {
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        FilterList list(FilterList::Role::Exclude);
+        list.SetEntries({"Zebra", "äpfel", "b", "Apfel", "*.tmp"});
+        QCOMPARE(Texts(list.Entries()), (QStringList{"*.tmp", "Apfel", "äpfel", "b", "Zebra"}));
+        list.topLevelItem(0)->setText(0, QStringLiteral("Ähre"));  // edited in place
+        QCoreApplication::processEvents();                         // the list sorts itself again
+        QCOMPARE(Texts(list.Entries()), (QStringList{"Ähre", "Apfel", "äpfel", "b", "Zebra"}));
     }
 
     void theFolderPickerReplacesTheFieldAndCancelKeepsIt() {
@@ -361,8 +378,7 @@ class AssistantFieldsTest : public QObject {
         rig.assistant.SyncFinishStep()->Name()->setText(QStringLiteral("Neu"));
         {
             const WorkingFolders folders = SettleWorkingFolders(rig.store);
-            auto running =
-                TryLockTaskRun(folders.appDataPath, TaskKind::Sync, "ALT");
+            auto running = TryLockTaskRun(folders.appDataPath, TaskKind::Sync, "ALT");
             QVERIFY(running.has_value());
             rig.assistant.FinishButton()->click();
             QVERIFY(rig.Message().contains(QStringLiteral("wird gerade durchgeführt")));

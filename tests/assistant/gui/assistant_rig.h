@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "assistant/gui/message_strip.h"
 #include "assistant/gui/task_assistant.h"
 #include "assistant/gui/user_prompts.h"
 #include "logging/event_log.h"
@@ -68,11 +67,8 @@ struct AssistantRig {
         text << in.rdbuf();
         return text.str();
     }
-    QString Message() const {
-        return assistant.Messages()->isVisibleTo(const_cast<TaskAssistant*>(&assistant))
-                   ? assistant.Messages()->text()
-                   : QString();
-    }
+    // The last message the assistant handed to the window's panel, empty for none.
+    QString Message() const { return messages.empty() ? QString() : messages.back(); }
 
     TempDir dir;
     SettingsStore store{dir / "settings.db"};
@@ -82,7 +78,9 @@ struct AssistantRig {
     FixedClock clock{EncodeDateTime({2026, 12, 12}, {10, 0}), 1000};
     EventLog log{(dir.Path() / "").string(), format, clock};
     PromptRecorder prompts;
-    TaskAssistant assistant{store, options, log, clock};
+    std::vector<QString> messages;
+    TaskAssistant assistant{store, options, log, clock,
+                            [this](const QString& text) { messages.push_back(text); }};
     QSignalSpy saved{&assistant, &TaskAssistant::Saved};
     QSignalSpy closed{&assistant, &TaskAssistant::Closed};
 };

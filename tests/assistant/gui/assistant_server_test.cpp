@@ -2,6 +2,7 @@
 // both kinds and running them once as quillav-cli does, and the steps' screenshots.
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "assistant/gui/server_page.h"
 #include "assistant/gui/sync_folder_tree.h"
 #include "assistant/gui/sync_pages.h"
+#include "assistant/task_saving.h"
 #include "assistant_rig.h"
 #include "remote/certificate_trust.h"
 #include "store/task_store.h"
@@ -112,6 +114,29 @@ std::string Subject(const fs::path& certificate) {
                : result.out.substr(at, result.out.find_first_of(",\n", at) - at);
 }
 
+// Tab from the local folder field until the folder tree has the focus, and once more past it.
+void TabThroughTheTree(AssistantRig& rig) {
+    SyncFoldersPage* page = rig.assistant.SyncFoldersStep();
+    page->Local()->Edit()->setFocus();
+    bool reached = false;
+    for (int i = 0; i < 20 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == page->Tree();
+    }
+    QVERIFY(reached);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+void ShowActive(QWidget& widget) {
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    QVERIFY(QTest::qWaitForWindowActive(&widget));
+}
+
 void Shoot(QWidget& widget, const QString& name) {
     const QByteArray folder = qgetenv("QUILLAV_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
@@ -127,14 +152,21 @@ class AssistantServerTest : public QObject {
   private slots:
     void initTestCase() { UsePrivateFolders(folders_.Path()); }
 
-    void aWrongPasswordIsRefusedThenTheRightOneProceeds() {
+    // The message says why: the server's refusal below it. The three log-ins stay (some servers
+    // answer a full connection limit with 530 too).
+    void aWrongPasswordIsRefusedWithTheServersWordsThenTheRightOneProceeds() {
         const FtpTestServer server = Server("vsftpd");
         AssistantRig rig;
         rig.assistant.StartNew(TaskKind::Backup);
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
-        QCOMPARE(rig.Message(), QStringLiteral("Login konnte nicht durchgeführt werden!"));
+        const QStringList lines = rig.Message().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Login konnte nicht durchgeführt werden!"));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(": 530 Login incorrect.")), qPrintable(lines[1]));
+        QVERIFY(!lines[1].contains(QStringLiteral("falsch")));
+        QCOMPARE(rig.clock.Slept(), std::chrono::seconds(10));  // two pauses: three log-ins
         QCOMPARE(rig.prompts.beeps, 1);
         QVERIFY(rig.assistant.ServerStep()->ServerLabel()->Failed());
         QVERIFY(rig.assistant.ServerStep()->isEnabled());
@@ -145,6 +177,32 @@ class AssistantServerTest : public QObject {
         QVERIFY(!rig.assistant.ServerStep()->ServerLabel()->Failed());
         QCOMPARE(rig.assistant.BackupPickStep()->Tree()->topLevelItem(0)->text(0),
                  QStringLiteral("127.0.0.1"));
+    }
+
+    // The port belongs to the program's settings, for every task: the field refuses one and
+    // says where it goes, without trying to log in.
+    void aPortTypedAfterTheServerIsRefusedWithAHint() {
+        const FtpTestServer server = Server("vsftpd");
+        AssistantRig rig;
+        rig.assistant.StartNew(TaskKind::Sync);
+        FillServerStep(rig, server, QString::fromStdString(server.password));
+        const QString port = QString::number(server.port);
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1:") + port);
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::Server);
+        QCOMPARE(rig.Message(), QStringLiteral("Bitte geben Sie den FTP-Server ohne \":%1\" "
+                                               "ein.\nDer Port gilt für alle Aufträge und wird "
+                                               "unter \"Einstellungen\", \"Verbindung\" "
+                                               "festgelegt.")
+                                    .arg(port));
+        QCOMPARE(rig.prompts.beeps, 1);
+        QVERIFY(rig.assistant.ServerStep()->ServerLabel()->Failed());
+        QCOMPARE(rig.clock.Slept(), std::chrono::milliseconds(0));  // no log-in was tried
+
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1"));
+        PressNext(rig);
+        QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
+        QVERIFY(!rig.assistant.ServerStep()->ServerLabel()->Failed());
     }
 
     void abbrechenDuringTheLogInEndsItAndClosesTheAssistant() {
@@ -361,21 +419,25 @@ class AssistantServerTest : public QObject {
         const fs::path local = folders_ / "lokal";
         MakeTree(local, {"f1.txt", "d/f2.txt"});
         AssistantRig rig;
+        ShowActive(rig.assistant);
         rig.assistant.StartNew(TaskKind::Sync);
         FillServerStep(rig, server, QString::fromStdString(server.password));
         PressNext(rig);
         QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
         SyncFolderTree* tree = rig.assistant.SyncFoldersStep()->Tree();
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("[root]"));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0));  // the field's "/"
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         const QString remote = QStringLiteral("/") + QString::fromStdString(folder.name);
         QTreeWidgetItem* item = tree->FindPath(remote);
         QVERIFY(item != nullptr);
         item->setExpanded(true);
         QVERIFY(tree->FindPath(remote + "/unter") != nullptr);
-        tree->setCurrentItem(tree->topLevelItem(0));
+        ClickItem(tree, tree->FindPath(remote + "/unter"));
+        QCOMPARE(rig.assistant.SyncFoldersStep()->FtpFolder()->text(), remote + "/unter");
+        ClickItem(tree, tree->topLevelItem(0));
         QCOMPARE(rig.assistant.SyncFoldersStep()->FtpFolder()->text(), QStringLiteral("/"));
-        tree->setCurrentItem(item);
+        ClickItem(tree, item);
         QCOMPARE(rig.assistant.SyncFoldersStep()->FtpFolder()->text(), remote);
         rig.assistant.SyncFoldersStep()->Local()->SetText(QString::fromStdString(local.string()));
         PressNext(rig, 4);
@@ -391,6 +453,63 @@ class AssistantServerTest : public QObject {
         QVERIFY2(run.exitCode == 0, (run.out + run.err).c_str());
         QVERIFY(fs::exists(folder.path / "f1.txt"));
         QVERIFY(fs::exists(folder.path / "d" / "f2.txt"));
+    }
+
+    // Editing a synchronisation task: the tree shows the stored FTP folder, and neither the
+    // focus arriving in the tree nor going back to step 1 and forward again changes it (also
+    // when the folder is gone from the server); only the user's own pick does.
+    void editingKeepsTheStoredFtpFolderUntilTheUserPicksAnother() {
+        const FtpTestServer server = Server("vsftpd");
+        ServedFolder folder(server, "h-keep");
+        MakeTree(folder.path, {"unter/tief/", "andere/"});
+        const QString top = QStringLiteral("/") + QString::fromStdString(folder.name);
+        for (const QString& ftpDir : {top + "/unter", top + "-fehlt"}) {
+            AssistantRig rig;
+            rig.options.FTPPort = server.port;
+            SyncTask task;
+            task.name = "Web";
+            task.localDir = (folders_ / "lokal").string();
+            task.ftpDir = ftpDir.toStdString();
+            task.connection = {"127.0.0.1", server.user, server.password, true, false, 0, ""};
+            TaskSaveContext context{rig.store, rig.clock, rig.log};
+            QVERIFY(SaveTask(context, task, "", [] { return false; }));
+            ShowActive(rig.assistant);
+            rig.assistant.StartEdit(TaskKind::Sync, "Web");
+            PressNext(rig);
+            QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
+            SyncFoldersPage* page = rig.assistant.SyncFoldersStep();
+            const bool onServer = !ftpDir.endsWith(QStringLiteral("-fehlt"));
+            if (onServer) {
+                QVERIFY(page->Tree()->currentItem() != nullptr);
+                QCOMPARE(SyncFolderTree::PathOf(page->Tree()->currentItem()), ftpDir);
+                Shoot(rig.assistant, "sync-2-edit");
+            }
+            TabThroughTheTree(rig);
+            QCOMPARE(page->FtpFolder()->text(), ftpDir);
+
+            rig.assistant.BackButton()->click();
+            PressNext(rig);
+            QCOMPARE(rig.assistant.CurrentStep(), TaskAssistant::SyncFolders);
+            TabThroughTheTree(rig);
+            QCOMPARE(page->FtpFolder()->text(), ftpDir);
+            rig.assistant.FinishButton()->click();
+            QCOMPARE(rig.saved.count(), 1);
+            QCOMPARE(TaskStore(rig.store).LoadSyncTask("Web").ftpDir, ftpDir.toStdString());
+            if (!onServer) {
+                continue;
+            }
+
+            // The user's picks: a key that moves the selection, a click.
+            rig.assistant.StartEdit(TaskKind::Sync, "Web");
+            PressNext(rig);
+            page->Tree()->setFocus();
+            QTest::keyClick(page->Tree(), Qt::Key_Up);
+            QCOMPARE(page->FtpFolder()->text(), top + "/andere");
+            ClickItem(page->Tree(), page->Tree()->topLevelItem(0));
+            QCOMPARE(page->FtpFolder()->text(), QStringLiteral("/"));
+            ClickItem(page->Tree(), page->Tree()->FindPath(top));
+            QCOMPARE(page->FtpFolder()->text(), top);
+        }
     }
 
     void screenshotsOfEveryStep() {
@@ -419,7 +538,7 @@ class AssistantServerTest : public QObject {
                 SyncFolderTree* tree = rig.assistant.SyncFoldersStep()->Tree();
                 QTreeWidgetItem* item = tree->FindPath("/" + QString::fromStdString(folder.name));
                 item->setExpanded(true);
-                tree->setCurrentItem(item);
+                ClickItem(tree, item);
             }
             for (int step = 2; step <= 6; ++step) {
                 Shoot(rig.assistant, prefix + QString::number(step));
@@ -432,6 +551,9 @@ class AssistantServerTest : public QObject {
         FillServerStep(rig, server, QStringLiteral("falsch"));
         PressNext(rig);
         Shoot(rig.assistant, "login-failed");
+        rig.assistant.ServerStep()->Server()->setCurrentText(QStringLiteral("127.0.0.1:2121"));
+        PressNext(rig);
+        Shoot(rig.assistant, "port-refused");
 
         // The trust question as the user sees it.
         Prompts().askYesNo = [](QWidget* parent, const QString& text) {

@@ -13,8 +13,8 @@
 
 #include "logging/event_log.h"
 #include "platform/regional_format.h"
-#include "shell/gui/private_session.h"
-#include "shell/gui/url_recorder.h"
+#include "window/private_session.h"
+#include "window/url_recorder.h"
 #include "support/fixed_clock.h"
 
 using namespace quillav;

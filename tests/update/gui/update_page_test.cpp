@@ -1,35 +1,35 @@
 #include "update/gui/update_page.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QStorageInfo>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
+#include <chrono>
+#include <climits>
 
 #include "shell/program_version.h"
 #include "shell/working_folders.h"
+#include "update_server_rig.h"
 
 using quillav::UpdatePage;
+using namespace quillav::test;
 
 namespace {
 
 // A page with its own network access, recording what it would open.
 struct PageRig {
-    explicit PageRig(quillav::SettingsStore& store) : page(store) {
-        page.SetInstallerOpener([this](const QString& file) {
-            QFile opened(file);
-            QVERIFY(opened.open(QIODevice::ReadOnly));
-            openedBytes = opened.readAll();
-            openedFiles << file;
-        });
-    }
+    explicit PageRig(quillav::SettingsStore& store)
+        : page(store, [this](const QString& file) {
+              QFile opened(file);
+              QVERIFY(opened.open(QIODevice::ReadOnly));
+              openedBytes = opened.readAll();
+              openedFiles << file;
+          }) {}
     QString Text(const char* name) { return page.findChild<QLabel*>(name)->text(); }
     QWidget* Child(const char* name) { return page.findChild<QWidget*>(name); }
     bool Shown(const char* name) { return !Child(name)->isHidden(); }
@@ -43,18 +43,6 @@ struct PageRig {
     QByteArray openedBytes;
 };
 
-QByteArray Sha256Hex(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray Installer(int size) {
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 131) % 251);
-    }
-    return bytes;
-}
-
 const QString kOwnVersion =
     QString::fromStdString(quillav::VersionText(quillav::GetProgramVersion()));
 
@@ -63,83 +51,15 @@ const QString kOwnVersion =
 class UpdatePageTest : public QObject {
     Q_OBJECT
   private:
-    QTemporaryDir dir_;
-    QProcess server_;
-    int port_ = 0;
-    QSslConfiguration systemTrust_;
-    std::unique_ptr<quillav::SettingsStore> store_;
+    UpdateServerRig server_;
 
-    QString Address(const QString& path) const {
-        return QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(path);
-    }
-    void Serve(const QString& name, const QByteArray& bytes) {
-        QFile file(dir_.filePath("server/www/" + name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    void UseAddresses(const QString& updateFile, const QString& installer) {
-        quillav::SettingsKey key = store_->CreateKey(quillav::kProductKey);
-        key.WriteString("UpdateFileURL", updateFile.toStdString());
-        key.WriteString("UpdateInstallerURL", installer.toStdString());
-    }
-    // An update file naming `version`, the installer's size and, unless empty, its checksum.
-    void ServeUpdateFile(const QString& version, const QByteArray& installer,
-                         const QByteArray& checksum) {
-        QByteArray file = "; Quillaverendorix\r\n[data full]\r\nVersion=" + version.toLatin1() +
-                          "\r\nSize=" + QByteArray::number(installer.size() / 1024) + " KB\r\n";
-        if (!checksum.isEmpty()) {
-            file += "SHA256=" + checksum + "\r\n";
-        }
-        Serve("update.ini", file);
-        Serve("setup.deb", installer);
-    }
-    QString InstallerFile() const {
-        return QString::fromStdString(quillav::SettleWorkingFolders(*store_).appDataPath +
-                                      "quillaverendorix-update.deb");
-    }
     void CheckAndWait(PageRig& rig) {
         rig.page.StartCheck();
         QTRY_VERIFY_WITH_TIMEOUT(rig.ResultShown(), 20000);
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        for (const char* name : {"home", "config", "data", "runtime", "tmp"}) {
-            QVERIFY(QDir(dir_.path()).mkpath(name));
-        }
-        QFile::setPermissions(dir_.filePath("runtime"), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
-        qputenv("HOME", dir_.filePath("home").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", dir_.filePath("runtime").toLocal8Bit());
-        qputenv("TMPDIR", dir_.filePath("tmp").toLocal8Bit());
-        qputenv("QUILLAV_SETTINGS", dir_.filePath("settings.db").toLocal8Bit());
-        store_ =
-            std::make_unique<quillav::SettingsStore>(dir_.filePath("settings.db").toStdString());
-
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start("python3", {HTTPS_UPDATE_SERVER, dir_.filePath("server")});
-        QVERIFY(server_.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(server_.canReadLine(), 30000);
-        const QByteArray line = server_.readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
-        port_ = line.mid(5).toInt();
-
-        // The test authority is trusted by this process only.
-        systemTrust_ = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = systemTrust_;
-        trusting.setCaCertificates(systemTrust_.caCertificates() +
-                                   QSslCertificate::fromPath(dir_.filePath("server/ca.pem")));
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-
-    void cleanupTestCase() {
-        server_.kill();
-        server_.waitForFinished();
-    }
+    void initTestCase() { server_.Start(); }
 
     void newerVersionIsShownAndOfferedForDownload_data() {
         QTest::addColumn<bool>("windowShown");
@@ -149,9 +69,9 @@ class UpdatePageTest : public QObject {
     void newerVersionIsShownAndOfferedForDownload() {
         QFETCH(bool, windowShown);
         const QByteArray installer = Installer(8192);
-        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
-        UseAddresses(Address("update.ini"), Address("setup.deb"));
-        PageRig rig(*store_);
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
+        PageRig rig(server_.Store());
         QCOMPARE(rig.Text("RzLabelCurrentVersion"), QStringLiteral("wird ermittelt..."));
         if (windowShown) {
             rig.page.show();
@@ -177,9 +97,7 @@ class UpdatePageTest : public QObject {
             QCOMPARE(rig.balloons[0][1].toString(),
                      QStringLiteral("Es ist eine neuere Version verfügbar!"));
         }
-        QFile log(dir_.filePath("server/requests.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray requests = log.readAll();
+        const QByteArray requests = server_.Requests();
         QVERIFY(requests.contains("Referer: Quillaverendorix - Update Wizard"));
         QVERIFY(requests.contains("Accept: */*"));
         QVERIFY(requests.contains("Cache-Control: no-cache"));
@@ -193,9 +111,9 @@ class UpdatePageTest : public QObject {
     void noNewerVersion() {
         QFETCH(QString, version);
         const QByteArray installer = Installer(4096);
-        ServeUpdateFile(version, installer, Sha256Hex(installer));
-        UseAddresses(Address("update.ini"), Address("setup.deb"));
-        PageRig rig(*store_);
+        server_.ServeUpdateFile(version, installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         QCOMPARE(rig.Text("RzLabelAvailableVersion"), version);
         QCOMPARE(rig.Text("RzLabelResult"),
@@ -218,26 +136,26 @@ class UpdatePageTest : public QObject {
         QFETCH(QString, scenario);
         // A sound file, so that only the scenario's fault can fail the check.
         const QByteArray installer = Installer(4096);
-        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
         if (scenario == "marker") {
-            Serve("update.ini", "a\r\nb\r\n[data full]\r\n");
+            server_.Serve("update.ini", "a\r\nb\r\n[data full]\r\n");
         }
-        QString address = Address("update.ini");
+        QString address = server_.Address("update.ini");
         if (scenario == "down") {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             address = QStringLiteral("https://127.0.0.1:%1/update.ini").arg(closed.serverPort());
         } else if (scenario == "404") {
-            address = Address("nothing.ini");
+            address = server_.Address("nothing.ini");
         } else if (scenario == "http") {
-            address = QStringLiteral("http://127.0.0.1:%1/update.ini").arg(port_);
+            address = QStringLiteral("http://127.0.0.1:%1/update.ini").arg(server_.Port());
         }
-        UseAddresses(address, Address("setup.deb"));
+        server_.UseAddresses(address, server_.Address("setup.deb"));
         const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
         if (scenario == "untrusted") {
-            QSslConfiguration::setDefaultConfiguration(systemTrust_);
+            QSslConfiguration::setDefaultConfiguration(server_.SystemTrust());
         }
-        PageRig rig(*store_);
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         QSslConfiguration::setDefaultConfiguration(trusting);
 
@@ -250,10 +168,91 @@ class UpdatePageTest : public QObject {
         QCOMPARE(rig.balloons.count(), 0);
     }
 
+    // The update file has a bound in bytes and the check one in time; within them the file is
+    // read as before.
+    void updateFileBeyondItsBounds_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("exactly 64 KiB") << "update.ini" << 64 * 1024 << true;
+        QTest::newRow("one byte more") << "update.ini" << 64 * 1024 + 1 << false;
+        QTest::newRow("exactly 64 KiB, without a length")
+            << "unsized/update.ini" << 64 * 1024 << true;
+        QTest::newRow("one byte more, without a length")
+            << "unsized/update.ini" << 64 * 1024 + 1 << false;
+        QTest::newRow("endless") << "endless/update.ini" << 0 << false;
+        QTest::newRow("trickling past the deadline") << "trickle/update.ini" << 0 << false;
+    }
+    void updateFileBeyondItsBounds() {
+        QFETCH(QString, path);
+        QFETCH(int, padding);
+        QFETCH(bool, read);
+        const QByteArray installer = Installer(4096);
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        QFile file(server_.ServedFile("update.ini"));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        if (padding > 0) {
+            file.write(QByteArray(padding - file.size(), ';'));
+        }
+        file.close();
+        server_.UseAddresses(server_.Address(path), server_.Address("setup.deb"));
+        PageRig rig(server_.Store());
+        rig.page.SetCheckDeadline(std::chrono::seconds(2));
+        CheckAndWait(rig);
+        QCOMPARE(rig.Text("RzLabelAvailableVersion"),
+                 read ? QStringLiteral("9.999") : QStringLiteral("Fehlgeschlagen."));
+        QCOMPARE(rig.Text("RzLabelResult"),
+                 read ? QStringLiteral("Es ist eine neuere Version verfügbar!")
+                      : QStringLiteral("Die Ermittlung der Version ist fehlgeschlagen."));
+    }
+
+    // Redirects of the update file and the installer lead to the host first asked only.
+    void redirectsStayOnTheSameHost_data() {
+        QTest::addColumn<QString>("checkPath");
+        QTest::addColumn<QString>("installerPath");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("update file, same host") << "redirect/127.0.0.1/update.ini"
+                                                << "setup.deb" << true;
+        QTest::newRow("update file, other host") << "redirect/localhost/update.ini"
+                                                 << "setup.deb" << false;
+        QTest::newRow("installer, same host") << "update.ini"
+                                              << "redirect/127.0.0.1/setup.deb" << true;
+        QTest::newRow("installer, other host") << "update.ini"
+                                               << "redirect/localhost/setup.deb" << false;
+    }
+    void redirectsStayOnTheSameHost() {
+        QFETCH(QString, checkPath);
+        QFETCH(QString, installerPath);
+        QFETCH(bool, followed);
+        // Up to a tenth beyond the announced 8 KB is still the installer.
+        const QByteArray installer = Installer(8192 + 819);
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address(checkPath), server_.Address(installerPath));
+        server_.ForgetRequests();
+        PageRig rig(server_.Store());
+        CheckAndWait(rig);
+        const bool checkRefused = checkPath.contains("localhost");
+        QCOMPARE(rig.Text("RzLabelAvailableVersion"),
+                 checkRefused ? QStringLiteral("Fehlgeschlagen.") : QStringLiteral("9.999"));
+        if (!checkRefused) {
+            QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.Shown("RzProgressBarDownload"), 30000);
+            QCOMPARE(rig.openedFiles.size(), followed ? 1 : 0);
+            if (!followed) {
+                QCOMPARE(rig.Text("RzLabelResult"),
+                         QStringLiteral("Der Download der neuen Version ist fehlgeschlagen."));
+                QVERIFY(!QFile::exists(server_.InstallerFile()));
+            }
+        }
+        const QByteArray target = checkRefused ? "GET /update.ini\n" : "GET /setup.deb\n";
+        QCOMPARE(server_.Requests().contains(target), followed);
+    }
+
     void withoutChecksumTheInstallerIsNotOffered() {
-        ServeUpdateFile("9.999", Installer(4096), {});
-        UseAddresses(Address("update.ini"), Address("setup.deb"));
-        PageRig rig(*store_);
+        server_.ServeUpdateFile("9.999", Installer(4096), {});
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         QCOMPARE(rig.Text("RzLabelAvailableVersion"), QStringLiteral("9.999"));
         QVERIFY(rig.Text("RzLabelUpdateCommand").contains("keine Prüfsumme"));
@@ -262,15 +261,15 @@ class UpdatePageTest : public QObject {
 
     void downloadShowsProgressAndOpensTheCheckedInstaller() {
         const QByteArray installer = Installer(64 * 1024);
-        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
-        UseAddresses(Address("update.ini"), Address("slow/setup.deb"));
-        QFile::remove(InstallerFile());
-        QFile stale(InstallerFile());
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("slow/setup.deb"));
+        QFile::remove(server_.InstallerFile());
+        QFile stale(server_.InstallerFile());
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("an older download");
         stale.close();
 
-        PageRig rig(*store_);
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         auto* progress = rig.page.findChild<QProgressBar*>("RzProgressBarDownload");
         QSignalSpy values(progress, &QProgressBar::valueChanged);
@@ -278,7 +277,7 @@ class UpdatePageTest : public QObject {
         QVERIFY(rig.Shown("RzProgressBarDownload"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.openedFiles.size(), 1, 30000);
 
-        QCOMPARE(rig.openedFiles[0], InstallerFile());
+        QCOMPARE(rig.openedFiles[0], server_.InstallerFile());
         QCOMPARE(rig.openedBytes, installer);
         bool between = false;
         for (const QList<QVariant>& value : values) {
@@ -302,6 +301,12 @@ class UpdatePageTest : public QObject {
         QTest::newRow("2200 bytes") << 2200 << true << "setup.deb" << failed;
         QTest::newRow("not found") << 8192 << true << "nothing.deb" << failed;
         QTest::newRow("plain http") << 8192 << true << "http" << failed;
+        // Announced are 8 KB, so at most 9011 bytes are taken.
+        const QString tooLarge = QStringLiteral(
+            "Das heruntergeladene Installationspaket ist größer als angekündigt. Der Download "
+            "wurde abgebrochen und die Datei gelöscht.");
+        QTest::newRow("longer than announced") << 8192 + 820 << true << "setup.deb" << tooLarge;
+        QTest::newRow("endless") << 8192 << true << "endless/setup.deb" << tooLarge;
     }
     void failedDownloadLeavesNoFile() {
         QFETCH(int, size);
@@ -309,26 +314,55 @@ class UpdatePageTest : public QObject {
         QFETCH(QString, path);
         QFETCH(QString, text);
         const QByteArray installer = Installer(size);
-        ServeUpdateFile("9.999", installer,
-                        rightChecksum ? Sha256Hex(installer) : Sha256Hex("something else"));
-        UseAddresses(Address("update.ini"),
-                     path == "http" ? QStringLiteral("http://127.0.0.1:%1/setup.deb").arg(port_)
-                                    : Address(path));
-        PageRig rig(*store_);
+        server_.ServeUpdateFile("9.999", installer,
+                                rightChecksum ? Sha256Hex(installer) : Sha256Hex("something else"));
+        server_.UseAddresses(
+            server_.Address("update.ini"),
+            path == "http" ? QStringLiteral("http://127.0.0.1:%1/setup.deb").arg(server_.Port())
+                           : server_.Address(path));
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(rig.Text("RzLabelResult"), text, 30000);
         QVERIFY(!rig.Shown("RzProgressBarDownload"));
-        QVERIFY(!QFile::exists(InstallerFile()));
+        QVERIFY(!QFile::exists(server_.InstallerFile()));
         QVERIFY(rig.openedFiles.isEmpty());
         QVERIFY(rig.page.findChild<QPushButton*>("RzBmpButtonDownload")->isEnabled());
     }
 
+    // An update file may announce up to 2^31 - 1 KB, nearly 2 TiB: more than this disk has.
+    void noRoomForTheInstallerIsSaidBeforeTheDownload() {
+        const QString folder =
+            QString::fromStdString(quillav::SettleWorkingFolders(server_.Store()).appDataPath);
+        if (QStorageInfo(folder).bytesAvailable() >= qint64{INT32_MAX} * 1024) {
+            QSKIP("this disk has room for the largest installer an update file can announce");
+        }
+        const QByteArray installer = Installer(8192);
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.Serve("update.ini",
+                      "[data full]\r\nVersion=9.999\r\nSize=2147483647 KB\r\nSHA256=" +
+                          Sha256Hex(installer) + "\r\n");
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
+        PageRig rig(server_.Store());
+        CheckAndWait(rig);
+        server_.ForgetRequests();
+        QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"), Qt::LeftButton);
+        const QString text = rig.Text("RzLabelResult");
+        QVERIFY2(text.startsWith(QStringLiteral("Im Ordner \"%1\" ist nicht genug Speicherplatz "
+                                                "frei: Das Installationspaket braucht ")
+                                     .arg(QDir::cleanPath(folder))),
+                 qPrintable(text));
+        QVERIFY(!rig.Shown("RzProgressBarDownload"));
+        QVERIFY(rig.page.findChild<QPushButton*>("RzBmpButtonDownload")->isEnabled());
+        QVERIFY(!QFile::exists(server_.InstallerFile()));
+        QVERIFY(!server_.Requests().contains("GET /setup.deb"));
+    }
+
     void cancelStopsTheDownloadAtOnce() {
         const QByteArray installer = Installer(1024 * 1024);
-        ServeUpdateFile("9.999", installer, Sha256Hex(installer));
-        UseAddresses(Address("update.ini"), Address("slow/setup.deb"));
-        PageRig rig(*store_);
+        server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("slow/setup.deb"));
+        PageRig rig(server_.Store());
         CheckAndWait(rig);
         QTest::mouseClick(rig.page.findChild<QPushButton*>("RzBmpButtonDownload"), Qt::LeftButton);
         auto* progress = rig.page.findChild<QProgressBar*>("RzProgressBarDownload");
@@ -339,23 +373,23 @@ class UpdatePageTest : public QObject {
         QVERIFY(!rig.Shown("RzProgressBarDownload"));
         QVERIFY(!rig.Shown("RzBmpButtonDownload"));
         QCOMPARE(rig.left.count(), 1);
-        QVERIFY(!QFile::exists(InstallerFile()));
+        QVERIFY(!QFile::exists(server_.InstallerFile()));
         QCOMPARE(rig.Text("RzLabelResult"),
                  QStringLiteral("Es ist eine neuere Version verfügbar!"));
         QTest::qWait(200);  // nothing of the aborted transfer arrives afterwards
         QVERIFY(rig.openedFiles.isEmpty());
-        QVERIFY(!QFile::exists(InstallerFile()));
+        QVERIFY(!QFile::exists(server_.InstallerFile()));
     }
 
     void startupCheckOnlyWhenSwitchedOn() {
         const QByteArray installer = Installer(4096);
-        ServeUpdateFile(kOwnVersion, installer, Sha256Hex(installer));
-        UseAddresses(Address("update.ini"), Address("setup.deb"));
-        store_->CreateKey(quillav::kProductKey).WriteBool("CheckForUpdates", false);
-        PageRig off(*store_);
+        server_.ServeUpdateFile(kOwnVersion, installer, Sha256Hex(installer));
+        server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
+        server_.Store().CreateKey(quillav::kProductKey).WriteBool("CheckForUpdates", false);
+        PageRig off(server_.Store());
         QVERIFY(!off.page.StartStartupCheck());
-        store_->CreateKey(quillav::kProductKey).WriteBool("CheckForUpdates", true);
-        PageRig on(*store_);
+        server_.Store().CreateKey(quillav::kProductKey).WriteBool("CheckForUpdates", true);
+        PageRig on(server_.Store());
         QVERIFY(on.page.StartStartupCheck());
         QTRY_VERIFY_WITH_TIMEOUT(on.ResultShown(), 20000);
         QCOMPARE(on.Text("RzLabelResult"),
