@@ -32,13 +32,19 @@ std::size_t ReadFully(EntryReader& reader, std::uint8_t* buffer, std::size_t siz
 
 }  // namespace
 
-std::optional<AesSalt> AesEntryReader::SaltOf(ZipArchive& archive, std::uint64_t index) {
+AesAuthenticationError::AesAuthenticationError(bool nothingReadable)
+    : ZipError(ZipErrorOfCode(ZIP_ER_CRC)), nothingReadable_(nothingReadable) {}
+
+std::optional<AesEntryHeader> AesEntryReader::HeaderOf(ZipArchive& archive, std::uint64_t index) {
     const auto raw = archive.OpenRaw(index);
-    AesSalt salt{};
-    if (ReadFully(*raw, salt.data(), salt.size()) != salt.size()) {
+    std::array<std::uint8_t, kAesSaltSize + kAesVerifierSize> bytes{};
+    if (ReadFully(*raw, bytes.data(), bytes.size()) != bytes.size()) {
         return std::nullopt;
     }
-    return salt;
+    AesEntryHeader header;
+    std::copy_n(bytes.begin(), kAesSaltSize, header.salt.begin());
+    std::copy_n(bytes.begin() + kAesSaltSize, kAesVerifierSize, header.verifier.begin());
+    return header;
 }
 
 AesEntryReader::AesEntryReader(ZipArchive& archive, std::uint64_t index, const ZipEntryInfo& info,
@@ -134,7 +140,7 @@ void AesEntryReader::Finish() {
     }
     const auto computed = cipher_->Mac();
     if (CRYPTO_memcmp(stored.data(), computed.data(), stored.size()) != 0) {
-        ThrowDamage(ZIP_ER_CRC);
+        throw AesAuthenticationError(damaged_ && plainSize_ == 0);
     }
     if (damaged_ || trailing || !ended_) {
         ThrowDamage(ZIP_ER_COMPRESSED_DATA);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/secret_text.h"
+
 namespace quillav {
 namespace {
 
@@ -27,6 +29,7 @@ AesKeyPool::~AesKeyPool() {
     for (std::thread& worker : workers_) {
         worker.join();
     }
+    WipeSecret(password_);
 }
 
 void AesKeyPool::PrepareFresh(std::size_t count) {

@@ -57,7 +57,7 @@ class AesKeyPool {
     void Remember(const WinZipAesKeys& keys);
     WinZipAesKeys DeriveHere(const AesSalt& salt, std::unique_lock<std::mutex>& lock);
 
-    const std::string password_;
+    std::string password_;  // wiped with the pool, as its derived keys are
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<AesSalt> prefetch_;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string_view>
 #include <system_error>
 
 #include "store/task_store.h"
@@ -98,8 +101,50 @@ ArchivePlan KeepingPrevious(ArchivePlan update) {
 
 namespace {
 
+constexpr std::string_view kAside = " (alt";
+
 std::string AsideName(const std::string& base, int number) {
     return base + (number == 1 ? " (alt)" : " (alt " + std::to_string(number) + ")") + ".zip";
+}
+
+// Numbers beyond this are no names the program gave: never counted on, never counted up from.
+constexpr int kHighestAsideNumber = 999999;
+
+// The number of a kept copy's file name, or 0 when the name is no kept name of the archive
+// `baseName` (only the very form AsideName gives counts: no leading zeros, no 1 written out).
+int AsideNumber(const std::string& baseName, const std::string& name) {
+    const std::string start = baseName + std::string(kAside);
+    if (!name.starts_with(start) || !name.ends_with(").zip")) {
+        return 0;
+    }
+    const std::string_view middle(name.data() + start.size(), name.size() - start.size() - 5);
+    if (middle.empty()) {
+        return 1;
+    }
+    int number = 0;
+    const char* end = middle.data() + middle.size();
+    if (middle.size() < 2 || middle.front() != ' ' ||
+        std::from_chars(middle.data() + 1, end, number).ptr != end || number < 2 ||
+        number > kHighestAsideNumber || AsideName(baseName, number) != name) {
+        return 0;
+    }
+    return number;
+}
+
+std::map<int, std::string> NumberedKeptCopies(const std::string& base) {
+    const std::filesystem::path folder = std::filesystem::path(base).parent_path();
+    const std::string baseName = std::filesystem::path(base).filename().string();
+    std::map<int, std::string> kept;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        const int number = AsideNumber(baseName, it->path().filename().string());
+        if (number > 0 && it->is_regular_file(ignored)) {
+            kept.emplace(number, AsideName(base, number));
+        }
+    }
+    return kept;
 }
 
 // False when `to` exists already.
@@ -124,11 +169,27 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::vector<std::string> KeptCopies(const std::string& base) {
+    std::vector<std::string> kept;
+    for (auto& [number, path] : NumberedKeptCopies(base)) {
+        kept.push_back(std::move(path));
+    }
+    return kept;
+}
+
+std::vector<std::string> SurplusKeptCopies(const std::string& base) {
+    std::vector<std::string> kept = KeptCopies(base);
+    kept.resize(kept.size() > kKeptCopies ? kept.size() - kKeptCopies : 0);
+    return kept;
+}
+
 void SetAside(const ArchivePlan& plan) {
     if (!Exists(plan.path)) {
         return;
     }
-    for (int number = 1;; ++number) {
+    // after the newest, so that the numbers keep telling the order when older ones have gone
+    const auto kept = NumberedKeptCopies(plan.base);
+    for (int number = kept.empty() ? 1 : kept.rbegin()->first + 1;; ++number) {
         if (RenameWithoutReplacing(plan.path, AsideName(plan.base, number))) {
             return;
         }

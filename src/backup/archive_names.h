@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quillav {
 
@@ -38,10 +40,20 @@ ArchivePlan PlanArchive(const BackupTask& task, TaskStore& store);
 // name of its own beside the new one (SetAside).
 ArchivePlan KeepingPrevious(ArchivePlan update);
 
-// Moves the archive at `plan.path`, when there is one, to the first free name of
-// base + " (alt).zip", base + " (alt 2).zip", ...; never replaces a file. Throws
-// std::filesystem::filesystem_error.
+// How many archives set aside by updates that could not go on stay (the newest): the report
+// says "die beiden neuesten".
+inline constexpr std::size_t kKeptCopies = 2;
+
+// The archives set aside beside base + ".zip": base + " (alt).zip" (number 1), base +
+// " (alt 2).zip", ... in the order they were kept, the oldest first.
+std::vector<std::string> KeptCopies(const std::string& base);
+
+// Moves the archive at `plan.path`, when there is one, to the kept name after the newest kept
+// copy; never replaces a file. Throws std::filesystem::filesystem_error.
 void SetAside(const ArchivePlan& plan);
+
+// The kept copies beyond the kKeptCopies newest, the oldest first: they go.
+std::vector<std::string> SurplusKeptCopies(const std::string& base);
 
 // When generation 1 exists: the oldest of `count` generations goes, each other moves one
 // down, so that generation 1 is free. Throws std::filesystem::filesystem_error when a

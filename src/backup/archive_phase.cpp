@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <system_error>
 
 #include "backup/archive_entries.h"
 #include "backup/archive_sealing.h"
 #include "backup/archive_verify.h"
 #include "backup/backup_job.h"
 #include "backup/backup_report.h"
+#include "backup/legacy_password.h"
 #include "backup/working_archive.h"
 #include "backup/zip_error_text.h"
 #include "backup/zip_progress.h"
@@ -91,6 +93,7 @@ bool BuildArchive(BackupJob& job, RunFrame& frame, ZipProgress& progress) {
         ShowStep(job, "Dateien werden gezippt...");
         AddDownloadedFiles(job, progress);
         AddFolderEntries(job);
+        RekeyLegacyEntries(job);
     } catch (const ZipError& error) {
         HandleZipFailure(job, frame, error);
         return false;
@@ -109,6 +112,22 @@ bool Verify(BackupJob& job) {
     return VerifyArchive(job.archive->WorkingPath(), job.password, context) == VerifyResult::Passed;
 }
 
+// An update that could not go on kept its archive aside: only the newest kept copies stay.
+void RemoveSurplusKeptCopies(BackupJob& job) {
+    for (const std::string& path : SurplusKeptCopies(job.plan.base)) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        if (error) {
+            ReportError(job.state, "Aufbewahrtes altes Backup " + Quoted(path) +
+                                       " konnte nicht gelöscht werden (" + error.message() + ")");
+        } else {
+            job.state.LogMessages.push_back(ReportLabel("Hinweis:") + "Aufbewahrtes altes Backup " +
+                                            Quoted(path) +
+                                            " gelöscht (nur die beiden neuesten bleiben)");
+        }
+    }
+}
+
 // The verified archive takes the previous one's place; the lines about it now hold.
 void Commit(BackupJob& job, RunFrame& frame) {
     try {
@@ -124,6 +143,16 @@ void Commit(BackupJob& job, RunFrame& frame) {
     state.SavedFiles.insert(state.SavedFiles.end(), job.pendingSaved.begin(),
                             job.pendingSaved.end());
     frame.SetBackupTarget(job.plan.path, GetLocalFileSize(job.plan.path));
+    if (job.rekeyedEntries > 0) {
+        const bool one = job.rekeyedEntries == 1;
+        state.LogMessages.push_back(ReportLabel("Hinweis:") + std::to_string(job.rekeyedEntries) +
+                                    (one ? " älterer Eintrag" : " ältere Einträge") +
+                                    " neu verschlüsselt, damit auch andere ZIP-Programme " +
+                                    (one ? "ihn" : "sie") + " mit dem Kennwort öffnen");
+    }
+    if (job.plan.keepPrevious) {
+        RemoveSurplusKeptCopies(job);
+    }
 }
 
 }  // namespace

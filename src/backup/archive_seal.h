@@ -12,9 +12,14 @@ using SealProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 
 // A seal of a file's exact bytes that only the holder of the archive password can make:
 // HMAC-SHA256 over the file's size (8 bytes, little-endian) and its bytes, keyed with
-// PBKDF2-HMAC-SHA256 of the password and a random salt. Text form
-// "1:<iterations>:<salt hex>:<mac hex>". None for an empty password, a file that cannot be
-// read whole, or when `progress` said stop.
+// PBKDF2-HMAC-SHA256 of the password (its UTF-8 bytes, as the archive's) and a random salt.
+// Text form "1:<iterations>:<salt hex>:<mac hex>". None for an empty password, a file that
+// cannot be read whole, or when `progress` said stop.
+//
+// What it promises: these very bytes passed the per-entry check with this password, so an
+// update may skip that check. A cache of integrity, no guard against someone who can write
+// the store: the store also holds the password, scrambled only, from which anyone who reads
+// it can make a seal for any bytes.
 std::optional<std::string> MakeArchiveSeal(const std::string& path, const std::string& password,
                                            const SealProgress& progress);
 

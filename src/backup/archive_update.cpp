@@ -113,10 +113,14 @@ void FallBackToFullArchive(BackupJob& job) {
 }
 
 // An update carries every old entry over unread: they must all open with the task's password
-// and pass their check now, or the new archive could never be verified.
+// (or its legacy bytes: such entries get new keys when the archive is written) and pass their
+// check now, or the new archive could never be verified.
 VerifyResult CheckEveryEntry(BackupJob& job) {
     job.LetMessagesThrough();
-    VerifyContext context{job.state, job.view, job.clock, job.aesKeys.get()};
+    job.legacyEntries.clear();
+    VerifyContext context{
+        job.state,         job.view, job.clock, job.aesKeys.get(), job.legacyKeys.get(),
+        &job.legacyEntries};
     return VerifyArchive(job.archive->WorkingPath(), job.password, context,
                          VerifyScope::FirstProblem);
 }
@@ -138,8 +142,8 @@ VerifyResult CheckArchive(BackupJob& job) {
     }
     PendingSeal seal(job, path);
     const VerifyResult result = CheckEveryEntry(job);
-    if (result != VerifyResult::Passed) {
-        return result;
+    if (result != VerifyResult::Passed || !job.legacyEntries.empty()) {
+        return result;  // a seal vouches only for bytes that open with the password itself
     }
     if (!seal.Make()) {
         return VerifyResult::Cancelled;

@@ -17,6 +17,10 @@
 namespace quillav {
 namespace {
 
+// How many other entries are asked whether a password that failed an authentication code is
+// the archive's: each answers with 16 bits of its verifier.
+constexpr int kWitnesses = 3;
+
 class Verification {
   public:
     Verification(ZipArchive& archive, const std::string& password, VerifyContext& context,
@@ -24,18 +28,17 @@ class Verification {
         : archive_(archive), password_(password), context_(context), scope_(scope) {}
 
     VerifyResult Run() {
-        std::vector<AesSalt> salts;
         for (std::uint64_t index = 0; index < archive_.Slots(); ++index) {
             const ZipEntryInfo info = archive_.Info(index);
             totalBytes_ += info.size;
             if (ReadsAsAes(info)) {
-                if (const auto salt = AesEntryReader::SaltOf(archive_, index)) {
-                    salts.push_back(*salt);
+                if (const auto header = AesEntryReader::HeaderOf(archive_, index)) {
+                    aesEntries_.push_back({index, *header});
                 }
             }
         }
-        if (!salts.empty()) {
-            Keys().Prefetch(salts);
+        if (!aesEntries_.empty()) {
+            Prefetch(Keys());
         }
         for (std::uint64_t index = 0; index < archive_.Slots(); ++index) {
             TestEntry(index);
@@ -46,8 +49,11 @@ class Verification {
                 break;
             }
         }
-        if (!salts.empty()) {
+        if (!aesEntries_.empty()) {
             Keys().DropPrefetch();
+        }
+        if (legacyFirst_) {
+            context_.legacyKeys->DropPrefetch();
         }
         if (context_.state.ExecutionCancelled) {
             return VerifyResult::Cancelled;
@@ -56,6 +62,11 @@ class Verification {
     }
 
   private:
+    struct AesEntry {
+        std::uint64_t index;
+        AesEntryHeader header;
+    };
+
     // Other key lengths (not written here) go through libzip.
     bool ReadsAsAes(const ZipEntryInfo& info) const {
         return !password_.empty() && info.encryption == ZIP_EM_AES_256;
@@ -71,11 +82,98 @@ class Verification {
         return *ownKeys_;
     }
 
-    std::unique_ptr<EntryReader> Open(std::uint64_t index, const ZipEntryInfo& info) {
-        if (ReadsAsAes(info)) {
-            return std::make_unique<AesEntryReader>(archive_, index, info, Keys());
+    void Prefetch(AesKeyPool& keys) {
+        std::vector<AesSalt> salts;
+        for (const AesEntry& entry : aesEntries_) {
+            salts.push_back(entry.header.salt);
         }
-        return archive_.OpenEntry(index, password_);
+        keys.Prefetch(salts);
+    }
+
+    // The password's keys first; once an entry opened with the legacy keys alone, those first:
+    // an archive of an earlier version was keyed with them throughout.
+    std::vector<AesKeyPool*> KeyOrder() {
+        std::vector<AesKeyPool*> order{&Keys()};
+        if (context_.legacyKeys != nullptr) {
+            order.insert(legacyFirst_ ? order.begin() : order.end(), context_.legacyKeys);
+        }
+        return order;
+    }
+
+    // Whether the password of `keys` is not the archive's, asked of up to kWitnesses other AES
+    // entries; an archive without another says so only when nothing of the entry was readable.
+    bool PasswordRefused(std::uint64_t index, AesKeyPool& keys,
+                         const AesAuthenticationError& failure) {
+        int confirmed = 0;
+        int refused = 0;
+        for (const AesEntry& entry : aesEntries_) {
+            if (entry.index == index) {
+                continue;
+            }
+            const bool fits = keys.KeysFor(entry.header.salt).verifier == entry.header.verifier;
+            ++(fits ? confirmed : refused);
+            if (confirmed + refused == kWitnesses) {
+                break;
+            }
+        }
+        if (confirmed + refused == 0) {
+            return failure.NothingReadable();
+        }
+        return refused > confirmed;
+    }
+
+    // Reads the entry to its end with the keys; a password that is not the archive's shows as a
+    // ZipError with ZIP_ER_WRONGPASSWD whichever check found it.
+    void ReadAes(std::uint64_t index, const ZipEntryInfo& info, AesKeyPool& keys) {
+        const std::uint64_t doneBefore = doneBytes_;
+        try {
+            AesEntryReader reader(archive_, index, info, keys);
+            ReadToEnd(reader);
+        } catch (const AesAuthenticationError& failure) {
+            if (!PasswordRefused(index, keys, failure)) {
+                throw;
+            }
+            doneBytes_ = doneBefore;
+            throw ZipErrorOfCode(ZIP_ER_WRONGPASSWD);
+        }
+    }
+
+    // Tries the keys in turn while each finds the password wrong.
+    void ReadWithAnyKeys(std::uint64_t index, const ZipEntryInfo& info) {
+        const std::vector<AesKeyPool*> order = KeyOrder();
+        for (std::size_t attempt = 0;; ++attempt) {
+            try {
+                ReadAes(index, info, *order[attempt]);
+            } catch (const ZipError& error) {
+                if (error.ZipCode() != ZIP_ER_WRONGPASSWD || attempt + 1 == order.size()) {
+                    throw;
+                }
+                continue;
+            }
+            NoteLegacy(index, order[attempt] == context_.legacyKeys);
+            return;
+        }
+    }
+
+    void NoteLegacy(std::uint64_t index, bool legacy) {
+        if (!legacy) {
+            return;
+        }
+        if (!legacyFirst_) {
+            legacyFirst_ = true;
+            Prefetch(*context_.legacyKeys);
+        }
+        if (context_.legacyEntries != nullptr) {
+            context_.legacyEntries->push_back(index);
+        }
+    }
+
+    void Read(std::uint64_t index, const ZipEntryInfo& info) {
+        if (ReadsAsAes(info)) {
+            ReadWithAnyKeys(index, info);
+        } else {
+            ReadToEnd(*archive_.OpenEntry(index, password_));
+        }
     }
 
     void TestEntry(std::uint64_t index) {
@@ -86,7 +184,7 @@ class Verification {
             return;
         }
         try {
-            ReadToEnd(*Open(index, info));
+            Read(index, info);
         } catch (const ZipError& error) {
             if (error.BadCrc()) {
                 ReportBadChecksum(info.name);
@@ -130,9 +228,11 @@ class Verification {
     const std::string& password_;
     VerifyContext& context_;
     VerifyScope scope_;
+    std::vector<AesEntry> aesEntries_;
     std::uint64_t totalBytes_ = 0;
     std::uint64_t doneBytes_ = 0;
     bool failed_ = false;
+    bool legacyFirst_ = false;
     std::unique_ptr<AesKeyPool> ownKeys_;
 };
 

@@ -4,6 +4,7 @@
 #include "backup/temp_files.h"
 #include "backup/working_archive.h"
 #include "logging/run_frame.h"
+#include "platform/secret_text.h"
 
 namespace quillav {
 
@@ -19,7 +20,10 @@ BackupJob::BackupJob(RunContext& context, FtpSession& ftpSession, TaskStore& tas
       taskName(std::move(task)),
       tempRoot(context.folders.tempPath) {}
 
-BackupJob::~BackupJob() = default;
+BackupJob::~BackupJob() {
+    WipeSecret(password);
+    WipeSecret(legacyPassword);
+}
 
 bool BackupJob::Cancelled() const {
     return state.ExecutionCancelled;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ struct ZipFile {
 // The working state of one backup run, shared by its steps.
 struct BackupJob {
     BackupJob(RunContext& context, FtpSession& ftpSession, TaskStore& taskStore, std::string task);
+    // Wipes the job's copies of the password (the key pools wipe theirs).
     ~BackupJob();
     BackupJob(const BackupJob&) = delete;
     BackupJob& operator=(const BackupJob&) = delete;
@@ -53,9 +56,17 @@ struct BackupJob {
     PathFilterLists filters;
 
     ArchivePlan plan;
-    std::string password;  // Windows-1252 bytes; empty: no encryption
+    std::string password;  // UTF-8 bytes, as other programs take it; empty: no encryption
     // With a password: the key derivations of this run's encrypted entries.
     std::unique_ptr<AesKeyPool> aesKeys;
+    // The password's Windows-1252 bytes, which keyed the archives of earlier versions, when they
+    // differ from its UTF-8 bytes; and in update mode their key derivations.
+    std::string legacyPassword;
+    std::unique_ptr<AesKeyPool> legacyKeys;
+    // Update mode: the entries of the archive that opened with the legacy password alone. They
+    // are encrypted again under the password when the archive is written.
+    std::vector<std::uint64_t> legacyEntries;
+    std::size_t rekeyedEntries = 0;
     // Update mode: the archive being updated, open from the removal of vanished entries on.
     std::unique_ptr<WorkingArchive> archive;
     // Update mode: the archive passed its check before the run built on it.

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 
 #include "backup/aes_key_pool.h"
 #include "backup/archive_phase.h"
@@ -10,10 +9,11 @@
 #include "backup/backup_job.h"
 #include "backup/backup_selection.h"
 #include "backup/download_loop.h"
+#include "backup/legacy_password.h"
 #include "backup/temp_files.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
-#include "platform/windows1252.h"
+#include "platform/secret_text.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
 #include "shell/task_lock.h"
@@ -51,26 +51,17 @@ void RequireArchiveValues(const BackupTask& task) {
     }
 }
 
-// The archive password as the encryption takes it: its Windows-1252 bytes.
-std::string ArchivePassword(const BackupTask& task) {
-    if (task.archivePassword.empty()) {
-        return {};
-    }
-    const auto bytes = Utf8ToWindows1252(task.archivePassword);
-    if (!bytes) {
-        throw std::runtime_error(
-            "Das Kennwort des Archivs enthält Zeichen außerhalb von Windows-1252");
-    }
-    return *bytes;
-}
-
 void PrepareArchive(BackupJob& job, const BackupTask& task) {
-    job.password = ArchivePassword(task);
+    job.password = task.archivePassword;
     if (!job.password.empty()) {
         job.aesKeys = std::make_unique<AesKeyPool>(job.password);
+        job.legacyPassword = LegacyArchivePassword(job.password);
     }
     RequireArchiveValues(task);
     job.plan = PlanArchive(task, job.store);
+    if (!job.legacyPassword.empty() && !job.FullMode()) {
+        job.legacyKeys = std::make_unique<AesKeyPool>(job.legacyPassword);
+    }
     job.sealArchive = !task.fullBackup && !job.password.empty();
 }
 
@@ -119,7 +110,9 @@ void BackUp(BackupJob& job, RunFrame& frame, const BackupTask& task) {
 void BackupInFrame(RunFrame& frame, FtpSession& session) {
     RunContext& context = frame.Context();
     TaskStore store(context.settings);
-    const BackupTask task = store.LoadBackupTask(frame.TaskName());
+    BackupTask task = store.LoadBackupTask(frame.TaskName());
+    const WipedAtEnd wipe{&task.archivePassword, &task.connection.password};
+    const PasswordForgottenAtEnd forget(session);
     RequireConnectionValues(task);
     if (!session.LogIn(task.connection)) {
         frame.SetLoginFailed(session.CertificateRefusal());

@@ -260,6 +260,14 @@ std::uint64_t ZipArchive::AddFolder(const std::string& name, std::time_t modifie
     return index;
 }
 
+void ZipArchive::ReplaceStoredData(std::uint64_t index, zip_source* source) {
+    if (zip_file_replace(archive_, index, source, 0) != 0) {
+        zip_source_free(source);
+        ThrowLastError();
+    }
+    changed_ = true;
+}
+
 void ZipArchive::SetCancelCheck(std::function<bool()> cancelRequested) {
     cancelRequested_ = std::move(cancelRequested);
     const auto ask = [](zip_t*, void* self) -> int {

@@ -109,6 +109,10 @@ class ZipArchive {
     std::uint64_t AddFile(const std::string& name, zip_source* source, std::time_t modified,
                           AesKeyPool* encryption);
     std::uint64_t AddFolder(const std::string& name, std::time_t modified);
+    // Gives an entry of the opened archive other data as stored: `source` (taken over, also on
+    // failure) delivers it compressed and encrypted as the entry is marked. Name, times and
+    // the other fields stay.
+    void ReplaceStoredData(std::uint64_t index, zip_source* source);
 
     // Asked very often while Close writes; true stops it with a cancel error.
     void SetCancelCheck(std::function<bool()> cancelRequested);

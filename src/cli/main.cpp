@@ -16,6 +16,7 @@
 #include "cli/run_command.h"
 #include "cli/save_command.h"
 #include "cli/trust_command.h"
+#include "platform/private_memory.h"
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
 #include "shell/program_version.h"
@@ -66,6 +67,7 @@ bool AsksForHelp(std::string_view argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepMemoryPrivate();
     if (argc < 2) {
         return Usage("Es wurde kein Befehl angegeben.");
     }

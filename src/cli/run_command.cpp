@@ -14,6 +14,7 @@
 #include "remote/certificate_trust.h"
 #include "remote/ftp_session.h"
 #include "scheduling/task_run_lock.h"
+#include "shell/program_log.h"
 #include "shell/program_options.h"
 #include "shell/run_state.h"
 #include "shell/session_options.h"
@@ -54,6 +55,7 @@ RunOutcome RunTask(const RunRequest& request, SettingsStore& store, const Workin
     RunState state;
     TerminalRunView view(out, ::isatty(STDOUT_FILENO) != 0, clock);
     EventLog log(folders.appDataPath, format, clock, [&view] { view.ProcessMessages(); });
+    WriteTempFolderReplaced(log, folders);
     CertificateTrust trust(store);
     FtpSession session(trust, state, view, clock, format);
     ApplyProgramOptions(session, options);

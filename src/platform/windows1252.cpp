@@ -122,7 +122,7 @@ bool IsUtf8(std::string_view text) {
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string utf8;
-    utf8.reserve(bytes.size() * 2);
+    utf8.reserve(bytes.size() * 3);  // the most a byte takes: one buffer, no copies left behind
     for (const char byte : bytes) {
         AppendUtf8(utf8, CodePointOfByte(static_cast<unsigned char>(byte)));
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/secret_text.h"
 #include "remote/ftp_client_impl.h"
 #include "remote/ftp_proxy_logon.h"
 #include "remote/ftp_tls.h"
@@ -257,6 +258,10 @@ void FtpClient::Configure(const FtpClientSettings& settings) {
 
 const FtpClientSettings& FtpClient::Settings() const {
     return impl_->settings_;
+}
+
+void FtpClient::ForgetPassword() {
+    WipeSecret(impl_->settings_.password);
 }
 
 void FtpClient::SetLimits(const FtpLimits& limits) {

@@ -75,6 +75,8 @@ class FtpClient {
     // Throws FtpError while connected: settings cannot change under a live connection.
     void Configure(const FtpClientSettings& settings);
     const FtpClientSettings& Settings() const;
+    // Wipes the password of the settings (the task's; the proxy's belongs to the program).
+    void ForgetPassword();
     // What the client takes from a server (the defaults unless a test wants smaller ones);
     // those of replies take effect with the next connect.
     void SetLimits(const FtpLimits& limits);

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/regional_format.h"
+#include "platform/secret_text.h"
 #include "remote/transfer_speed.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
@@ -72,6 +73,11 @@ void FtpSession::ApplyConnection(const FtpConnection& connection) {
         } catch (const FtpError&) {
         }
     }
+}
+
+void FtpSession::ForgetPassword() {
+    WipeSecret(pending_.password);
+    client_.ForgetPassword();
 }
 
 bool FtpSession::TryConnect() {

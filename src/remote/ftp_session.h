@@ -54,6 +54,9 @@ class FtpSession {
     std::optional<std::string> CertificateRefusal() const;
 
     void DropConnection();
+    // Wipes the task's password from the session and its client; the next ApplyConnection
+    // brings one again.
+    void ForgetPassword();
     // Makes the folder (a "/" is appended when missing) the server's current folder, connecting
     // first when not connected. False on any failure.
     bool EnterFolder(std::string path);
@@ -81,6 +84,18 @@ class FtpSession {
     std::string lastConnectError_;
     std::optional<FtpCertificateError> lastCertificateError_;
     FtpClient client_;  // last: its callbacks reach the members above
+};
+
+// Whatever way a run leaves the scope, the session forgets the task's password.
+class PasswordForgottenAtEnd {
+  public:
+    explicit PasswordForgottenAtEnd(FtpSession& session) : session_(session) {}
+    ~PasswordForgottenAtEnd() { session_.ForgetPassword(); }
+    PasswordForgottenAtEnd(const PasswordForgottenAtEnd&) = delete;
+    PasswordForgottenAtEnd& operator=(const PasswordForgottenAtEnd&) = delete;
+
+  private:
+    FtpSession& session_;
 };
 
 }  // namespace quillav

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "platform/private_memory.h"
 #include "shell/program_version.h"
 
 namespace quillav {
@@ -136,6 +137,8 @@ extern "C" void OnFatalSignal(int signal) {
     if (!terminating.exchange(true)) {
         WriteEntry("Signal: ", SignalName(signal));
     }
+    // the memory holds passwords and keys: the process ends without a core file
+    KeepMemoryPrivate();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }

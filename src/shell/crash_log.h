@@ -10,7 +10,8 @@ namespace quillav {
 // password can get into it.
 //
 // Installs the handlers of std::terminate and of SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL.
-// After writing, a signal takes its default course (the process ends as it would have).
+// After writing, a signal takes its default course (the process ends as it would have), but
+// never with a core file: the memory holds passwords and keys.
 void InstallCrashLog(const std::string& appDataPath);
 
 // The file the handlers write to, empty before InstallCrashLog.

@@ -21,4 +21,13 @@ void WriteSchedulingHeldBack(EventLog& log, const std::string& task, const std::
                  LogLabel("Grund:") + what, true, true, false);
 }
 
+void WriteTempFolderReplaced(EventLog& log, const WorkingFolders& folders) {
+    if (folders.tempFolderRefused.empty()) {
+        return;
+    }
+    log.WriteLog(
+        LogLabel("Programmaktion:") + "Temporärer Ordner \"" + folders.tempPath + "\" angelegt",
+        LogLabel("Grund:") + folders.tempFolderRefused, false, true, false);
+}
+
 }  // namespace quillav

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/secret_text.h"
 #include "platform/windows1252.h"
 
 namespace quillav {
@@ -82,11 +83,12 @@ std::string DecodeBase64(std::string_view text) {
 }  // namespace
 
 std::string ScramblePassword(std::string_view password) {
-    const auto plain = Utf8ToWindows1252(password);
+    auto plain = Utf8ToWindows1252(password);
     if (!plain) {
         throw PasswordNotStorable(
             "Das Passwort enthält Zeichen, die nicht gespeichert werden können.");
     }
+    const WipedAtEnd wipe{&*plain};
     if (plain->size() > kMaxStorablePasswordLength) {
         throw PasswordNotStorable("Das Passwort ist zu lang. Es darf höchstens " +
                                   std::to_string(kMaxStorablePasswordLength) +
@@ -96,7 +98,9 @@ std::string ScramblePassword(std::string_view password) {
 }
 
 std::string UnscramblePassword(std::string_view stored) {
-    return Windows1252ToUtf8(RunCipher(DecodeBase64(stored), Direction::Unscramble));
+    std::string plain = RunCipher(DecodeBase64(stored), Direction::Unscramble);
+    const WipedAtEnd wipe{&plain};
+    return Windows1252ToUtf8(plain);
 }
 
 }  // namespace quillav

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "logging/run_frame.h"
+#include "platform/secret_text.h"
 #include "remote/ftp_session.h"
 #include "remote/tree_scanner.h"
 #include "store/task_store.h"
@@ -131,7 +132,9 @@ void Synchronise(SyncJob& job, RunFrame& frame) {
 
 void SyncInFrame(RunFrame& frame, FtpSession& session) {
     RunContext& context = frame.Context();
-    const SyncTask task = TaskStore(context.settings).LoadSyncTask(frame.TaskName());
+    SyncTask task = TaskStore(context.settings).LoadSyncTask(frame.TaskName());
+    const WipedAtEnd wipe{&task.connection.password};
+    const PasswordForgottenAtEnd forget(session);
     RequireConnectionValues(task);
     if (!session.LogIn(task.connection)) {
         frame.SetLoginFailed(session.CertificateRefusal());

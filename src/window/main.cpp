@@ -1,6 +1,7 @@
 // quillav: the window program. One instance per user; a second start only brings the first
 // one's window to the front.
 
+#include "platform/private_memory.h"
 #include "platform/settings_store.h"
 #include "shell/crash_log.h"
 #include "window/main_window.h"
@@ -24,6 +25,7 @@ int AskFirstInstanceToShow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepMemoryPrivate();
     QuillavApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillaverendorix"));
     QApplication::setQuitOnLastWindowClosed(false);

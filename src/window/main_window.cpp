@@ -269,6 +269,7 @@ void MainWindow::Start() {
                                              [this] { return options_.FetchTasks; });
     started_ = true;
     WriteProgramStarted(*eventLog_, kEditionCaption);
+    WriteTempFolderReplaced(*eventLog_, folders_);
     FillTaskList();
     if (TaskCount() > 0) {
         ShowTaskPage();

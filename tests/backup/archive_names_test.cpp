@@ -205,6 +205,84 @@ TEST(RotateGenerationsTest, TheOldestGoesAndTheOthersMoveDown) {
     }
 }
 
+// Kept copies: which names count, in which order, where the next one goes and which go.
+struct KeptCase {
+    const char* title;
+    Lines existing;  // file names beside Web.zip
+    Lines kept;      // KeptCopies, oldest first
+    std::string next;
+    Lines surplusAfterNext;
+};
+
+TEST(KeptCopiesTest, OnlyTheTwoNewestStayAndNumbersKeepCountingUp) {
+    const std::vector<KeptCase> cases = {
+        {"none", {}, {}, "Web (alt).zip", {}},
+        {"one", {"Web (alt).zip"}, {"Web (alt).zip"}, "Web (alt 2).zip", {}},
+        {"two",
+         {"Web (alt).zip", "Web (alt 2).zip"},
+         {"Web (alt).zip", "Web (alt 2).zip"},
+         "Web (alt 3).zip",
+         {"Web (alt).zip"}},
+        {"numbers, not names, tell the order",
+         {"Web (alt 10).zip", "Web (alt 9).zip", "Web (alt 2).zip"},
+         {"Web (alt 2).zip", "Web (alt 9).zip", "Web (alt 10).zip"},
+         "Web (alt 11).zip",
+         {"Web (alt 2).zip", "Web (alt 9).zip"}},
+        {"a gap is not filled: the new one is the newest",
+         {"Web (alt 3).zip"},
+         {"Web (alt 3).zip"},
+         "Web (alt 4).zip",
+         {}},
+        {"names the program never gives",
+         {"Web (alt 1).zip", "Web (alt 02).zip", "Web (alt x).zip", "Web (alt -3).zip",
+          "Web (alt 2).zip.part", "Web (alt  2).zip", "Webseite (alt).zip", "web (alt).zip",
+          "Web (alt 1000000).zip"},
+         {},
+         "Web (alt).zip",
+         {}},
+    };
+    for (const KeptCase& test : cases) {
+        SCOPED_TRACE(test.title);
+        TempDir dir;
+        const std::string base = (dir / "Web").string();
+        for (const std::string& name : test.existing) {
+            WriteText(dir / name, name);
+        }
+        WriteText(dir / "Web.zip", "spoilt");
+        const auto names = [&dir](const Lines& files) {
+            Lines paths;
+            for (const std::string& name : files) {
+                paths.push_back((dir / name).string());
+            }
+            return paths;
+        };
+        EXPECT_EQ(KeptCopies(base), names(test.kept));
+        ArchivePlan plan;
+        plan.base = base;
+        plan.path = PlainArchivePath(base);
+
+        SetAside(plan);
+
+        EXPECT_FALSE(fs::exists(plan.path));
+        EXPECT_EQ(ReadText(dir / test.next), "spoilt");
+        EXPECT_EQ(SurplusKeptCopies(base), names(test.surplusAfterNext));
+    }
+}
+
+TEST(KeptCopiesTest, AFolderWithAKeptNameIsNoCopyAndIsSteppedOver) {
+    TempDir dir;
+    const std::string base = (dir / "Web").string();
+    fs::create_directories(dir / "Web (alt).zip");
+    WriteText(dir / "Web.zip", "spoilt");
+    ArchivePlan plan;
+    plan.base = base;
+    plan.path = PlainArchivePath(base);
+
+    SetAside(plan);
+
+    EXPECT_EQ(KeptCopies(base), Lines{(dir / "Web (alt 2).zip").string()});
+}
+
 TEST(WriteAccessTest, AWritableFolderPassesAndKeepsNothing) {
     TempDir dir;
     const std::string archive = (dir / "Web.zip").string();

@@ -5,9 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "backup/aes_key_pool.h"
+#include "backup/archive_seal.h"
+#include "backup/rekeyed_entry_source.h"
 #include "backup_rig.h"
 
 namespace quillav::test {
@@ -153,10 +157,109 @@ TEST_P(BackupIntegrityTest, KeptArchivesAreNeverReplaced) {
     for (const std::string spoilt : {"first", "second"}) {
         WriteText(Archive("Web.zip"), spoilt);
         EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+        EXPECT_EQ(Only(Report(), "Hinweis:"), Lines{});
     }
     EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 2).zip", "Web (alt).zip", "Web.zip"}));
     EXPECT_EQ(ReadText(Archive("Web (alt).zip")), "first");
     EXPECT_EQ(ReadText(Archive("Web (alt 2).zip")), "second");
+}
+
+// Archives kept by failed updates do not pile up: the two newest stay, and the report names
+// each one that goes, also all those an earlier version left.
+TEST_P(BackupIntegrityTest, OnlyTheTwoNewestKeptArchivesStay) {
+    PutOnServer("a.txt", "a", Moment(12, 8, 0));
+    BackupTask task = Task();
+    task.fullBackup = false;
+    rig_->Save(task);
+    ASSERT_EQ(rig_->Run(), RunOutcome::Success);
+    for (const std::string spoilt : {"first", "second", "third"}) {
+        WriteText(Archive("Web.zip"), spoilt);
+        EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+    }
+
+    EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 2).zip", "Web (alt 3).zip", "Web.zip"}));
+    EXPECT_EQ(ReadText(Archive("Web (alt 2).zip")), "second");
+    EXPECT_EQ(ReadText(Archive("Web (alt 3).zip")), "third");
+    const Lines report = Report();
+    EXPECT_EQ(Only(report, "Hinweis:"),
+              Lines{"Hinweis:           Aufbewahrtes altes Backup \"{target}/Web (alt).zip\" "
+                    "gelöscht (nur die beiden neuesten bleiben)"});
+    EXPECT_EQ(Only(report, "Fehler:"), Lines{kNewBackupLine});
+
+    for (int number = 4; number <= 8; ++number) {
+        WriteText(Archive("Web (alt " + std::to_string(number) + ").zip"), "left");
+    }
+    WriteText(Archive("Web.zip"), "fourth");
+    EXPECT_EQ(rig_->Run(), RunOutcome::CompletedWithErrors);
+    EXPECT_EQ(TargetFolder(), (Lines{"Web (alt 8).zip", "Web (alt 9).zip", "Web.zip"}));
+    EXPECT_EQ(ReadText(Archive("Web (alt 9).zip")), "fourth");
+    EXPECT_EQ(Only(Report(), "Hinweis:").size(), 6u);
+    EXPECT_EQ(Contents(Archive("Web.zip")), Lines{"{folder}/a.txt=a"});
+}
+
+// Earlier versions keyed the archive with the Windows-1252 bytes of the password (and sealed it
+// with them). Such an archive as they left it: every entry given keys from those bytes.
+void KeyLikeAnEarlierVersion(const std::string& archive, const std::string& password,
+                             const std::string& legacyBytes) {
+    AesKeyPool present(password);
+    AesKeyPool legacy(legacyBytes);
+    ZipArchive zip(archive, ZipArchive::Mode::Update);
+    const auto original = std::make_shared<ZipArchive>(archive, ZipArchive::Mode::Read);
+    for (std::uint64_t index = 0; index < zip.Slots(); ++index) {
+        if (zip.Info(index).encryption != 0) {
+            zip.ReplaceStoredData(index,
+                                  CreateRekeyedEntrySource(original, index, present, legacy));
+        }
+    }
+    zip.Close();
+}
+
+// An update builds on such an archive: the check opens it with the old bytes, the run gives
+// every entry it keeps keys from the password as typed, and from then on 7z and libzip open the
+// whole archive with it, and the next update trusts its fresh seal.
+TEST_P(BackupIntegrityTest, AnArchiveOfAnEarlierVersionOpensWithThePasswordAsTypedAfterAnUpdate) {
+    const std::string password = "Kennwort-äß";
+    const std::string legacyBytes = "Kennwort-\xE4\xDF";
+    PutOnServer("a.txt", "a", Moment(12, 8, 0));
+    PutOnServer("b.txt", "b", Moment(12, 8, 0));
+    PutOnServer("sub/random.bin", RandomBytes(40000, 11), Moment(12, 8, 0));
+    BackupTask task = Task();
+    task.fullBackup = false;
+    task.archivePassword = password;
+    rig_->Save(task);
+    ASSERT_EQ(rig_->Run(), RunOutcome::Success);
+    KeyLikeAnEarlierVersion(Archive("Web.zip"), password, legacyBytes);
+    TaskStore(rig_->settings)
+        .SetArchiveSeal("Web", *MakeArchiveSeal(Archive("Web.zip"), legacyBytes, nullptr));
+    ASSERT_NE(SevenZip({"t", "-p" + password, Archive("Web.zip")}).exitCode, 0);
+    PutOnServer("b.txt", "b2", Moment(12, 9, 0));
+
+    EXPECT_EQ(rig_->Run(), RunOutcome::Success);
+
+    const Lines report = Report();
+    EXPECT_EQ(Only(report, "Fehler:"), Lines{});
+    EXPECT_EQ(Only(report, "Gesichert:"), Lines{"Gesichert:         {folder}/b.txt"});
+    EXPECT_EQ(Only(report, "Hinweis:"),
+              Lines{"Hinweis:           2 ältere Einträge neu verschlüsselt, damit auch andere "
+                    "ZIP-Programme sie mit dem Kennwort öffnen"});
+    EXPECT_EQ(Contents(Archive("Web.zip"), password),
+              (Lines{"{folder}/a.txt=a", "{folder}/sub/random.bin=" + RandomBytes(40000, 11),
+                     "{folder}/sub/", "{folder}/b.txt=b2"}));
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        EXPECT_EQ(RunProcess({"/usr/bin/7z", "t", "-p" + password, Archive("Web.zip")},
+                             {{"LC_ALL", locale}, {"LANG", locale}})
+                      .exitCode,
+                  0)
+            << locale;
+    }
+    const auto seal = TaskStore(rig_->settings).ArchiveSeal("Web");
+    ASSERT_TRUE(seal);
+    EXPECT_EQ(ArchiveSealMatches(Archive("Web.zip"), password, *seal, nullptr), SealMatch::Matches);
+
+    const std::string updated = ReadText(Archive("Web.zip"));
+    EXPECT_EQ(rig_->Run(), RunOutcome::Success);
+    EXPECT_EQ(Only(Report(), "Hinweis:"), Lines{});
+    EXPECT_EQ(ReadText(Archive("Web.zip")), updated) << "nothing to change, nothing written";
 }
 
 // pyftpdlib lists a name that is not UTF-8 with "?" for its bytes: it cannot serve such names.

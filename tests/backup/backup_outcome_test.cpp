@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,31 +90,36 @@ TEST_P(BackupOutcomeTest, ASuccessfulRunSavesTheTreeAndNamesItsArchive) {
     EXPECT_THAT(log, HasSubstr("Programmaktion:     Backup abgeschlossen\r\n"));
 }
 
-TEST_P(BackupOutcomeTest, APasswordGivesAnAes256ArchiveThatSevenZipOpensOnlyWithIt) {
+// The password keys the archive with its UTF-8 bytes, as other programs on this system take
+// it: 7z in a UTF-8 terminal and libzip's own reader open it with the password as typed.
+TEST_P(BackupOutcomeTest, APasswordGivesAnAes256ArchiveThatOtherProgramsOpenOnlyWithIt) {
     PutOnServer("a.txt", "geheim", Moment(12, 8, 0));
     PutOnServer("sub/tiny", "x", Moment(12, 8, 0));
     BackupTask task = Task();
-    task.archivePassword = "Kennwort-ä";  // its Windows-1252 bytes are the key
+    task.archivePassword = "Kennwort-äß";
     rig_->Save(task);
 
     EXPECT_EQ(rig_->Run(), RunOutcome::Success);
 
+    EXPECT_EQ(rig_->session.Client().Settings().password, "") << "forgotten once the run ended";
     const std::string archive = Archive("Web.zip");
-    const std::string cp1252 = "Kennwort-\xE4";
-    EXPECT_EQ(Contents(archive, cp1252),
+    EXPECT_EQ(Contents(archive, "Kennwort-äß"),
               (Lines{"{folder}/a.txt=geheim", "{folder}/sub/tiny=x", "{folder}/sub/"}));
     ZipArchive zip(archive, ZipArchive::Mode::Read);
     EXPECT_NE(zip.Info(0).encryption, 0);
     EXPECT_NE(zip.Info(1).encryption, 0);
-    EXPECT_THROW(zip.OpenEntry(0, "Kennwort-ä"), ZipError) << "the UTF-8 bytes are not the key";
+    EXPECT_THROW(zip.OpenEntry(0, "Kennwort-\xE4\xDF"), ZipError) << "not the Windows-1252 bytes";
     const ProcessResult listing = SevenZip({"l", "-slt", archive});
     EXPECT_THAT(listing.out, HasSubstr("Method = AES-256 Deflate"));
     EXPECT_THAT(listing.out, HasSubstr("Encrypted = +"));
-    task.archivePassword = "Kennwort-7";  // 7z takes it from the command line: an ASCII one
-    rig_->Save(task);
-    ASSERT_EQ(rig_->Run(), RunOutcome::Success);
-    EXPECT_EQ(SevenZip({"t", "-pKennwort-7", archive}).exitCode, 0);
-    EXPECT_NE(SevenZip({"t", "-pfalsch", archive}).exitCode, 0);
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        const std::map<std::string, std::optional<std::string>> terminal = {{"LC_ALL", locale},
+                                                                            {"LANG", locale}};
+        EXPECT_EQ(RunProcess({"/usr/bin/7z", "t", "-pKennwort-äß", archive}, terminal).exitCode, 0)
+            << locale;
+        EXPECT_NE(RunProcess({"/usr/bin/7z", "t", "-pKennwort-ae", archive}, terminal).exitCode, 0)
+            << locale;
+    }
 }
 
 // Once is enough: each server makes a wrong password wait a few seconds.

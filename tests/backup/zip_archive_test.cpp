@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +21,9 @@
 #include "backup/aes_key_pool.h"
 #include "backup/archive_names.h"
 #include "backup/archive_verify.h"
+#include "backup/rekeyed_entry_source.h"
 #include "backup/tracked_file_source.h"
+#include "backup/winzip_aes.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
 #include "backup/zip_error_text.h"
@@ -52,9 +57,22 @@ class ZipArchiveTest : public ::testing::Test {
     void WriteArchive(const fs::path& archive,
                       const std::vector<std::pair<std::string, std::string>>& files,
                       const std::string& password) {
+        WriteArchiveKeyed(archive, files, std::vector<std::string>(files.size(), password));
+    }
+
+    // The same with a password of its own for each file (the bytes that key it).
+    void WriteArchiveKeyed(const fs::path& archive,
+                           const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::vector<std::string>& passwords) {
         ZipArchive zip(archive.string(), ZipArchive::Mode::Create);
-        const auto keys = password.empty() ? nullptr : std::make_unique<AesKeyPool>(password);
-        for (const auto& [name, content] : files) {
+        std::map<std::string, std::unique_ptr<AesKeyPool>> pools;
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            const auto& [name, content] = files[index];
+            const std::string& password = passwords[index];
+            auto& keys = pools[password];
+            if (!keys && !password.empty()) {
+                keys = std::make_unique<AesKeyPool>(password);
+            }
             const fs::path source = dir_ / "src" / name;
             WriteText(source, content);
             zip.AddFile(name, CreateTrackedFileSource(source.string(), name, events_), modified_,
@@ -62,6 +80,24 @@ class ZipArchiveTest : public ::testing::Test {
         }
         zip.AddFolder("web/", modified_);
         zip.Close();
+    }
+
+    // Where the data of the entry `name` (for AES: its salt, then its verifier) begins in the
+    // archive's bytes, found by its local header.
+    static std::size_t DataOffset(const std::string& bytes, const std::string& name) {
+        const auto word = [&bytes](std::size_t at) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                            static_cast<unsigned char>(bytes[at + 1]) << 8);
+        };
+        const std::string signature("PK\x03\x04", 4);
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4)) {
+            if (word(at + 26) == name.size() && bytes.compare(at + 30, name.size(), name) == 0) {
+                return at + 30 + word(at + 26) + word(at + 28);
+            }
+        }
+        ADD_FAILURE() << "no local header for " << name;
+        return 0;
     }
 
     VerifyResult Verify(const fs::path& archive, const std::string& password) {
@@ -249,6 +285,163 @@ TEST_F(ZipArchiveTest, TheVerificationReportsDamageAndWrongPasswords) {
         EXPECT_EQ(result, test.lines.empty() ? VerifyResult::Passed : VerifyResult::Failed);
         EXPECT_EQ(state_.LogMessages, test.lines);
         EXPECT_EQ(state_.ErrorsOccured, !test.lines.empty());
+    }
+}
+
+// A wrong password passes the two-byte verifier of an entry once in 65,536 times; the
+// authentication code then fails. Made here by giving the entry the verifier the wrong password
+// derives for its salt: the other entry's verifier refuses that password, so it is named as
+// wrong, not as damage. Damage after a password the other entry accepts stays damage.
+TEST_F(ZipArchiveTest, AWrongPasswordThatPassesAVerifierIsAWrongPassword) {
+    const fs::path archive = dir_ / "collision.zip";
+    WriteArchive(archive, {{"data.bin", RandomBytes(20000, 8)}, {"b.txt", "zweite Datei"}},
+                 "richtig");
+    std::string bytes = ReadText(archive);
+    const std::size_t at = DataOffset(bytes, "data.bin");
+    AesSalt salt{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), salt.size(), salt.begin());
+    const WinZipAesKeys wrong = DeriveWinZipAesKeys("falsch", salt);
+    bytes[at + kAesSaltSize] = static_cast<char>(wrong.verifier[0]);
+    bytes[at + kAesSaltSize + 1] = static_cast<char>(wrong.verifier[1]);
+    WriteText(archive, bytes);
+
+    EXPECT_EQ(Verify(archive, "falsch"), VerifyResult::Failed);
+
+    const std::string wrongPassword = "\" fehlgeschlagen: Falsches Kennwort (libzip-Fehler 27)";
+    EXPECT_EQ(state_.LogMessages,
+              (Lines{"Fehler:            Prüfung von \"data.bin" + wrongPassword,
+                     "Fehler:            Prüfung von \"b.txt" + wrongPassword}));
+
+    state_ = RunState();
+    const fs::path damaged = dir_ / "damaged.zip";
+    WriteArchive(damaged, {{"data.bin", RandomBytes(20000, 8)}, {"b.txt", "zweite Datei"}},
+                 "richtig");
+    DamageFirstEntry(damaged, true);
+    EXPECT_EQ(Verify(damaged, "richtig"), VerifyResult::Failed);
+    EXPECT_EQ(state_.LogMessages,
+              Lines{"Fehler:            Prüfsumme von \"data.bin\" nicht korrekt"});
+}
+
+const std::string kUmlautPassword = "Kennwort-äß";
+const std::string kLegacyBytes = "Kennwort-\xE4\xDF";  // its Windows-1252 bytes
+
+// Earlier versions keyed entries with the Windows-1252 bytes of the password: given those keys
+// as legacy keys, the verification opens such entries too and names them.
+TEST_F(ZipArchiveTest, EntriesKeyedWithTheLegacyBytesOpenWithTheLegacyKeys) {
+    const fs::path archive = dir_ / "mixed.zip";
+    WriteArchiveKeyed(archive, {{"neu.txt", "neu"}, {"alt.txt", "alt"}, {"alt2.txt", "alt"}},
+                      {kUmlautPassword, kLegacyBytes, kLegacyBytes});
+
+    EXPECT_EQ(Verify(archive, kUmlautPassword), VerifyResult::Failed);
+    EXPECT_EQ(state_.LogMessages,
+              (Lines{"Fehler:            Prüfung von \"alt.txt\" fehlgeschlagen: Falsches "
+                     "Kennwort (libzip-Fehler 27)",
+                     "Fehler:            Prüfung von \"alt2.txt\" fehlgeschlagen: Falsches "
+                     "Kennwort (libzip-Fehler 27)"}));
+
+    state_ = RunState();
+    AesKeyPool legacy(kLegacyBytes);
+    std::vector<std::uint64_t> legacyEntries;
+    VerifyContext context{state_, view_, clock_, nullptr, &legacy, &legacyEntries};
+    EXPECT_EQ(VerifyArchive(archive.string(), kUmlautPassword, context), VerifyResult::Passed);
+    EXPECT_EQ(state_.LogMessages, Lines{});
+    EXPECT_EQ(legacyEntries, (std::vector<std::uint64_t>{1, 2}));
+}
+
+// Unpacks the archive with 7z under the locale with `password` typed as it is: whether 7z
+// reports every entry in order.
+bool SevenZipTests(const fs::path& archive, const std::string& password,
+                   const std::string& locale) {
+    return RunProcess({"/usr/bin/7z", "t", "-p" + password, archive.string()},
+                      {{"LC_ALL", locale}, {"LANG", locale}})
+               .exitCode == 0;
+}
+
+std::string ReadEntry(ZipArchive& zip, std::uint64_t index, const std::string& password) {
+    const auto reader = zip.OpenEntry(index, password);
+    std::string content;
+    char buffer[4096];
+    while (const std::size_t read = reader->Read(buffer, sizeof buffer)) {
+        content.append(buffer, read);
+    }
+    return content;
+}
+
+// Entries keyed with the legacy bytes get new keys without being inflated: afterwards 7z in a
+// UTF-8 terminal and libzip's own reader open them with the password as typed, names, times,
+// sizes and CRC-32 are as they were. Damage or a wrong old key stops the writing, and the
+// archive stays as it was.
+TEST_F(ZipArchiveTest, RekeyedEntriesOpenWithThePasswordAsTyped) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"web/a.txt", "Grüße aus der Sicherung\n"},
+        {"web/random.bin", RandomBytes(300000, 12)},
+        {"x", "x"}};
+    const fs::path archive = dir_ / "legacy.zip";
+    WriteArchive(archive, files, kLegacyBytes);
+    EXPECT_FALSE(SevenZipTests(archive, kUmlautPassword, "C.UTF-8")) << "the legacy keys";
+    const std::string legacyBytes = ReadText(archive);
+
+    struct Case {
+        const char* title;
+        std::string oldPassword;
+        bool damage;
+        int failure;  // ZIP_ER_* of the writing, 0 for none
+    };
+    for (const Case& test :
+         {Case{"sound", kLegacyBytes, false, 0}, Case{"damaged", kLegacyBytes, true, ZIP_ER_CRC},
+          Case{"wrong old password", "anders", false, ZIP_ER_WRONGPASSWD}}) {
+        SCOPED_TRACE(test.title);
+        const fs::path work = dir_ / (std::string(test.title) + ".zip");
+        WriteText(work, legacyBytes);
+        if (test.damage) {
+            std::string bytes = legacyBytes;
+            const std::size_t at = DataOffset(bytes, "web/random.bin") + 1000;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+            WriteText(work, bytes);
+        }
+        const std::string before = ReadText(work);
+        AesKeyPool oldKeys(test.oldPassword);
+        AesKeyPool newKeys(kUmlautPassword);
+        {
+            ZipArchive zip(work.string(), ZipArchive::Mode::Update);
+            const auto original =
+                std::make_shared<ZipArchive>(work.string(), ZipArchive::Mode::Read);
+            for (std::uint64_t index = 0; index < files.size(); ++index) {
+                zip.ReplaceStoredData(index,
+                                      CreateRekeyedEntrySource(original, index, oldKeys, newKeys));
+            }
+            if (test.failure != 0) {
+                try {
+                    zip.Close();
+                    ADD_FAILURE() << "written";
+                } catch (const ZipError& error) {
+                    EXPECT_EQ(error.ZipCode(), test.failure);
+                }
+                EXPECT_EQ(ReadText(work), before);
+                continue;
+            }
+            zip.Close();
+        }
+
+        for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+            EXPECT_TRUE(SevenZipTests(work, kUmlautPassword, locale)) << locale;
+        }
+        EXPECT_FALSE(SevenZipTests(work, "Kennwort-ae", "C.UTF-8"));
+        ZipArchive legacy(archive.string(), ZipArchive::Mode::Read);
+        ZipArchive after(work.string(), ZipArchive::Mode::Read);
+        ASSERT_EQ(after.Slots(), files.size() + 1);
+        for (std::uint64_t index = 0; index < files.size(); ++index) {
+            EXPECT_EQ(*after.EntryName(index), files[index].first);
+            EXPECT_EQ(ReadEntry(after, index, kUmlautPassword), files[index].second);
+            EXPECT_THROW(ReadEntry(after, index, kLegacyBytes), ZipError);
+            EXPECT_EQ(after.EntryTime(index), modified_);
+            EXPECT_EQ(after.Info(index).crc, legacy.Info(index).crc);
+            EXPECT_EQ(after.Info(index).size, legacy.Info(index).size);
+            EXPECT_EQ(after.Info(index).compressedSize, legacy.Info(index).compressedSize);
+            EXPECT_EQ(after.Info(index).encryption, ZIP_EM_AES_256);
+        }
+        EXPECT_EQ(Verify(work, kUmlautPassword), VerifyResult::Passed);
+        EXPECT_EQ(state_.LogMessages, Lines{});
     }
 }
 

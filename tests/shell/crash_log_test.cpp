@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,27 @@ TEST_F(CrashLogTest, AFatalSignalWritesAnEntryAndStillEndsTheProcess) {
     EXPECT_EQ(Count(text, "Aufrufstapel:"), 4);
     EXPECT_EQ(Count(text, "Version: 3.001"), 4);
     EXPECT_EQ(Count(text, " UTC\n"), 4);
+}
+
+// The process holds passwords and keys: a crash leaves its log entry but no core file, even
+// for a user who allows core files.
+TEST_F(CrashLogTest, ACrashLeavesNoCoreFile) {
+    const std::filesystem::path work = dir_ / "work";
+    std::filesystem::create_directory(work);
+    const int status = CrashInChild(appData_, [&work] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_CORE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_CORE, &limit) != 0 || ::chdir(work.c_str()) != 0) {
+            ::_exit(2);
+        }
+        ::raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_FALSE(WCOREDUMP(status));
+    EXPECT_EQ(std::filesystem::directory_iterator(work), std::filesystem::directory_iterator());
+    EXPECT_NE(ReadAll(log_).find("Signal: SIGSEGV"), std::string::npos);
 }
 
 TEST_F(CrashLogTest, AnExceptionNobodyCatchesIsNamedOnce) {
