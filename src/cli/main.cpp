@@ -66,7 +66,7 @@ int RunList(int argc) {
     }
     SettingsStore store(SettingsStore::DefaultFile());
     const RegionalFormat format;
-    cli::ListTasks(store, format, std::cout);
+    cli::ListTasks(store, format, std::cout, std::cerr);
     return cli::kExitOk;
 }
 

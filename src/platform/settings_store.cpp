@@ -385,7 +385,7 @@ SettingsKey::RawValue SettingsKey::Read(std::string_view name, bool required) co
 }
 
 void SettingsKey::FailValue(std::string_view name, std::string_view what) const {
-    throw StoreError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" + path_ + "\" " +
+    throw ValueError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" + path_ + "\" " +
                      std::string(what) + ".");
 }
 

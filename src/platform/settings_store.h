@@ -21,6 +21,13 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A value that is missing where it is required, or of another kind than its reader expects:
+// the store itself works, one value is unusable.
+class ValueError : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
 // The kinds a value may have, numbered like the registry's value types.
 enum class ValueKind : int { String = 1, Binary = 3, Integer = 4 };
 

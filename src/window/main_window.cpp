@@ -349,11 +349,19 @@ void MainWindow::ShowMessagePanel(const QString& text, int milliseconds) {
 }
 
 void MainWindow::FillTaskList() {
+    std::string unreadable;
     try {
-        Tasks()->Fill(ReadTaskListRows(store_, format_));
-    } catch (const std::exception&) {
-        // A broken task key leaves the list incomplete; the scheduler still gets armed.
+        const TaskListReading reading = ReadTaskListRows(store_, format_);
+        Tasks()->Fill(reading.rows);
+        unreadable = UnreadableValuesText(reading.unreadable);
+    } catch (const std::exception& error) {
+        unreadable = error.what();  // the store itself: the list stays as it was
     }
+    // Said once, not again at every refill while nothing changed.
+    if (unreadable != reportedUnreadable_ && !unreadable.empty()) {
+        ShowMessagePanel(Text(unreadable), kMessageMs);
+    }
+    reportedUnreadable_ = unreadable;
     ArmScheduler();
 }
 

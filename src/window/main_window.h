@@ -154,6 +154,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SchedulerHooks> schedulerHooks_;
     std::unique_ptr<Scheduler> scheduler_;
     std::function<void(const QUrl&)> openUrl_;
+    std::string reportedUnreadable_;  // what the panel said about unreadable task values
     bool started_ = false;
     bool mayClose_ = false;
     bool runActive_ = false;
