@@ -249,6 +249,11 @@ void SettingsStore::Transaction::Commit() {
     done_ = true;
 }
 
+std::int64_t SettingsStore::DataVersion() {
+    Statement version(*this, "PRAGMA data_version", "Lesen der Datenversion");
+    return version.Step() ? version.Int(0) : 0;
+}
+
 std::optional<SettingsStore::KeyLocation> SettingsStore::FindKey(std::string_view path) {
     KeyLocation location{kRootKeyId, {}};
     for (auto part : SplitKeyPath(path)) {

@@ -64,6 +64,10 @@ class SettingsStore {
     // Removes the key with all its subkeys and values; nothing happens when it is missing.
     void DeleteKey(std::string_view path);
 
+    // A number that changes when another connection (another process) has committed a change
+    // since this connection last looked; its own writes leave it alone. Costs no file read.
+    std::int64_t DataVersion();
+
     // Groups the calls made while it lives into one all-or-nothing write. Commit() makes it
     // durable; leaving the scope without Commit() (an exception) undoes every call since.
     // Transactions nest: an inner one commits into the outer one.

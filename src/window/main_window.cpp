@@ -33,6 +33,7 @@
 #include "window/help.h"
 #include "window/message_boxes.h"
 #include "window/message_panel.h"
+#include "window/store_watcher.h"
 #include "window/tray.h"
 #include "window/welcome_page.h"
 
@@ -243,6 +244,10 @@ void MainWindow::Start() {
     started_ = true;
     WriteProgramStarted(*eventLog_, kEditionCaption);
     FillTaskList();
+    storeWatcher_ = new StoreWatcher(
+        store_, [this] { return MayTakeOthersChanges(); }, this);
+    connect(storeWatcher_, &StoreWatcher::Changed, this, &MainWindow::TakeOthersChanges);
+    storeWatcher_->Start();
     if (TaskCount() > 0) {
         ShowTaskPage();
     } else {
@@ -503,6 +508,17 @@ void MainWindow::SchedulingFailed(TaskKind kind, const std::string& name,
                                   const std::string& message) {
     const std::string task = name.empty() ? "" : TaskGroupName(kind) + " \"" + name + "\"";
     WriteSchedulingHeldBack(*eventLog_, task, message);
+}
+
+bool MainWindow::MayTakeOthersChanges() const {
+    // "Willkommen" is disabled while a run, the assistant or the settings hold the window.
+    return started_ && !runActive_ && !mayClose_ && Button(NavButton::Welcome)->isEnabled() &&
+           QApplication::activeModalWidget() == nullptr;
+}
+
+void MainWindow::TakeOthersChanges() {
+    schedulerCore_->ReleaseAll();
+    FillTaskList();
 }
 
 void MainWindow::CancelRun() {
