@@ -152,6 +152,7 @@ class UpdatePageTest : public QObject {
         ServeUpdateFile("9.999", installer, Sha256Hex(installer));
         UseAddresses(Address("update.ini"), Address("setup.deb"));
         PageRig rig(*store_);
+        QCOMPARE(rig.Text("pageTitle"), QStringLiteral("Update-Assistent"));
         QCOMPARE(rig.Text("RzLabelCurrentVersion"), QStringLiteral("wird ermittelt..."));
         if (windowShown) {
             rig.page.show();
