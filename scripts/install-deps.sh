@@ -24,7 +24,7 @@ PACKAGES=(
     locales
     p7zip-full zip unzip
     python3
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
     xvfb xauth x11-apps fonts-dejavu-core poppler-utils optipng
     libpugixml-dev
     trayer

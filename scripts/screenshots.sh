@@ -11,6 +11,9 @@
 # The execution page is drawn during a real synchronisation run against a vsftpd on 127.0.0.1,
 # started here with the test fixture's scripts (as root, after scripts/ftp-fixtures/install.sh);
 # SCREENSHOT_FTP_PORT and SCREENSHOT_FTP_PASV_MIN choose its ports (default 22290, 31900).
+# The pictures show the folders a user would have (/home/anna/Bilder/...): the tool runs in a
+# mount namespace of its own where a private folder stands in for /home/anna (unshare); where
+# the system allows none, they show the private folder's path instead.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,6 +29,26 @@ mkdir -p "$out"
 
 session=$(mktemp -d)
 mkdir -m 0700 "$session/runtime" "$session/tmp"
+mkdir -p "$session/anna" "$session/homes"
+# Runs a command with /home/anna standing for "$session/anna", the other homes reachable as
+# before (the build and docs/screenshots may lie below one of them).
+in_home() {
+    unshare --user --map-root-user --mount sh -c '
+        session=$1; shift
+        mount --bind /home "$session/homes" &&
+        mount -t tmpfs -o mode=0755 tmpfs /home &&
+        for entry in "$session"/homes/*; do
+            [ ! -e "$entry" ] || [ "${entry##*/}" = anna ] || ln -s "$entry" "/home/${entry##*/}"
+        done &&
+        mkdir /home/anna && mount --bind "$session/anna" /home/anna &&
+        exec "$@"' sh "$session" "$@"
+}
+home=/home/anna
+if ! in_home true 2>/dev/null; then
+    echo "Kein eigener Namensraum (unshare): die Bilder zeigen $session/anna" >&2
+    home=$session/anna
+    in_home() { "$@"; }
+fi
 
 # The fixture's own environment (tests/support/ftp_fixtures.cmake); each scale gets an emptied
 # server, or its run would find every file uploaded already.
@@ -49,8 +72,9 @@ for scale in 1 2; do
     else
         echo "vsftpd startet nicht: Bilder ohne Ausführung" >&2
     fi
-    env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session/runtime" \
-        XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" TMPDIR="$session/tmp" \
+    in_home env -i PATH="$PATH" HOME="$home" QUILLAV_SCREENSHOT_HOME="$home" \
+        XDG_RUNTIME_DIR="$session/runtime" XDG_CONFIG_HOME="$session/config" \
+        XDG_DATA_HOME="$session/data" TMPDIR="$session/tmp" \
         QUILLAV_SETTINGS="$session/settings.db" LANG=de_DE.UTF-8 TZ=Europe/Berlin \
         QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb "${server[@]}" \
         xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$tool" "$out" "-$((scale * 100))"

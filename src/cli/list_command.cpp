@@ -5,8 +5,13 @@
 
 namespace quillav::cli {
 
-void ListTasks(SettingsStore& store, const RegionalFormat& format, std::ostream& out) {
-    const auto tasks = ReadTaskListRows(store, format);
+void ListTasks(SettingsStore& store, const RegionalFormat& format, std::ostream& out,
+               std::ostream& err) {
+    const TaskListReading reading = ReadTaskListRows(store, format);
+    if (!reading.unreadable.empty()) {
+        err << "quillav-cli: " << UnreadableValuesText(reading.unreadable) << "\n";
+    }
+    const auto& tasks = reading.rows;
     if (tasks.empty()) {
         out << "Es sind noch keine Aufträge gespeichert.\n"
                "Einen Auftrag legt \"quillav-cli save DATEI\" aus einer Auftragsdatei an "

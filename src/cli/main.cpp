@@ -37,7 +37,7 @@ int RunList(const std::vector<std::string>& args) {
     }
     SettingsStore store(SettingsStore::DefaultFile());
     const RegionalFormat format;
-    cli::ListTasks(store, format, std::cout);
+    cli::ListTasks(store, format, std::cout, std::cerr);
     return cli::kExitOk;
 }
 

@@ -55,7 +55,7 @@ void EventLog::WriteLog(const std::string& firstLine, const std::string& secondL
         WriteFileBytes(
             FilePath(),
             BuildEntry(firstLine, secondLine, closingSeparator, timeLine, openingSeparator),
-            FileWriteMode::Append);
+            FileWriteMode::Append, FileAccess::Private);  // it names hosts, users and paths
         if (letMessagesThrough_) {
             letMessagesThrough_();
         }

@@ -1,6 +1,7 @@
 #include "logging/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,10 +30,15 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes, FileWriteMode mode) noexcept {
-    const int fd = ::open(path.c_str(), OpenFlags(mode), 0666);
+bool WriteFileBytes(const std::string& path, std::string_view bytes, FileWriteMode mode,
+                    FileAccess access) noexcept {
+    const bool onlyUser = access == FileAccess::Private;
+    const int fd = ::open(path.c_str(), OpenFlags(mode), onlyUser ? 0600 : 0666);
     if (fd < 0) {
         return false;
+    }
+    if (onlyUser) {
+        ::fchmod(fd, 0600);  // a file an older version left readable to others
     }
     const bool written = WriteAll(fd, bytes);
     const bool closed = ::close(fd) == 0;

@@ -249,6 +249,11 @@ void SettingsStore::Transaction::Commit() {
     done_ = true;
 }
 
+std::int64_t SettingsStore::DataVersion() {
+    Statement version(*this, "PRAGMA data_version", "Lesen der Datenversion");
+    return version.Step() ? version.Int(0) : 0;
+}
+
 std::optional<SettingsStore::KeyLocation> SettingsStore::FindKey(std::string_view path) {
     KeyLocation location{kRootKeyId, {}};
     for (auto part : SplitKeyPath(path)) {
@@ -385,7 +390,7 @@ SettingsKey::RawValue SettingsKey::Read(std::string_view name, bool required) co
 }
 
 void SettingsKey::FailValue(std::string_view name, std::string_view what) const {
-    throw StoreError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" + path_ + "\" " +
+    throw ValueError("Der Wert \"" + std::string(name) + "\" im Schlüssel \"" + path_ + "\" " +
                      std::string(what) + ".");
 }
 

@@ -21,6 +21,13 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A value that is missing where it is required, or of another kind than its reader expects:
+// the store itself works, one value is unusable.
+class ValueError : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
 // The kinds a value may have, numbered like the registry's value types.
 enum class ValueKind : int { String = 1, Binary = 3, Integer = 4 };
 
@@ -56,6 +63,10 @@ class SettingsStore {
     bool KeyExists(std::string_view path);
     // Removes the key with all its subkeys and values; nothing happens when it is missing.
     void DeleteKey(std::string_view path);
+
+    // A number that changes when another connection (another process) has committed a change
+    // since this connection last looked; its own writes leave it alone. Costs no file read.
+    std::int64_t DataVersion();
 
     // Groups the calls made while it lives into one all-or-nothing write. Commit() makes it
     // durable; leaving the scope without Commit() (an exception) undoes every call since.

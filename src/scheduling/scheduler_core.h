@@ -49,6 +49,8 @@ class SchedulerCore {
     void Tick(bool fetchTasks, SchedulerActions& actions);
 
     void Release(TaskKind kind, const std::string& name);
+    // Every held task gets another chance: another process may have mended or saved it anew.
+    void ReleaseAll() { held_.clear(); }
     bool IsHeld(TaskKind kind, const std::string& name) const;
 
   private:

@@ -37,6 +37,7 @@
 #include "window/logon_helper_start.h"
 #include "window/message_boxes.h"
 #include "window/message_panel.h"
+#include "window/store_watcher.h"
 #include "window/tray.h"
 #include "window/welcome_page.h"
 
@@ -271,6 +272,10 @@ void MainWindow::Start() {
     WriteProgramStarted(*eventLog_, kEditionCaption);
     WriteTempFolderReplaced(*eventLog_, folders_);
     FillTaskList();
+    storeWatcher_ = new StoreWatcher(
+        store_, [this] { return MayTakeOthersChanges(); }, this);
+    connect(storeWatcher_, &StoreWatcher::Changed, this, &MainWindow::TakeOthersChanges);
+    storeWatcher_->Start();
     if (TaskCount() > 0) {
         ShowTaskPage();
     } else {
@@ -405,11 +410,19 @@ void MainWindow::ShowMessagePanel(const QString& text, int milliseconds) {
 }
 
 void MainWindow::FillTaskList() {
+    std::string unreadable;
     try {
-        Tasks()->Fill(ReadTaskListRows(store_, format_));
-    } catch (const std::exception&) {
-        // A broken task key leaves the list incomplete; the scheduler still gets armed.
+        const TaskListReading reading = ReadTaskListRows(store_, format_);
+        Tasks()->Fill(reading.rows);
+        unreadable = UnreadableValuesText(reading.unreadable);
+    } catch (const std::exception& error) {
+        unreadable = error.what();  // the store itself: the list stays as it was
     }
+    // Said once, not again at every refill while nothing changed.
+    if (unreadable != reportedUnreadable_ && !unreadable.empty()) {
+        ShowMessagePanel(Text(unreadable), kMessageMs);
+    }
+    reportedUnreadable_ = unreadable;
     ArmScheduler();
 }
 
@@ -547,6 +560,17 @@ void MainWindow::SchedulingFailed(TaskKind kind, const std::string& name,
                                   const std::string& message) {
     const std::string task = name.empty() ? "" : TaskGroupName(kind) + " \"" + name + "\"";
     WriteSchedulingHeldBack(*eventLog_, task, message);
+}
+
+bool MainWindow::MayTakeOthersChanges() const {
+    // "Willkommen" is disabled while a run, the assistant or the settings hold the window.
+    return started_ && !runActive_ && !mayClose_ && Button(NavButton::Welcome)->isEnabled() &&
+           QApplication::activeModalWidget() == nullptr;
+}
+
+void MainWindow::TakeOthersChanges() {
+    schedulerCore_->ReleaseAll();
+    FillTaskList();
 }
 
 void MainWindow::CancelRun() {

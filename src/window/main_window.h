@@ -32,6 +32,7 @@ class ExecutionPage;
 class ExecutionRunView;
 class MessagePanel;
 class Scheduler;
+class StoreWatcher;
 class TaskAssistant;
 class TaskList;
 class TaskPage;
@@ -97,6 +98,7 @@ class MainWindow : public QMainWindow {
     MessagePanel* Panel() const { return messagePanel_; }
     Tray* TrayIcon() const { return tray_; }
     Scheduler* TaskScheduler() const { return scheduler_.get(); }
+    StoreWatcher* Watcher() const { return storeWatcher_; }
     QWidget* CurrentPage() const;
     QAbstractButton* Button(NavButton button) const;
     QLabel* VersionLabel() const { return versionLabel_; }
@@ -148,6 +150,10 @@ class MainWindow : public QMainWindow {
     std::optional<RunLock> LockTaskOrSay(TaskKind kind, const std::string& name);
     void MovedOn(TaskKind kind, const std::string& name, DateTime next);
     void SchedulingFailed(TaskKind kind, const std::string& name, const std::string& message);
+    // Whether the window can take changes other processes made to the store now: not during
+    // a run, the assistant, the settings page or an open question.
+    bool MayTakeOthersChanges() const;
+    void TakeOthersChanges();
 
     SettingsStore& store_;
     const Clock& clock_;
@@ -162,8 +168,10 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SchedulerCore> schedulerCore_;
     std::unique_ptr<SchedulerHooks> schedulerHooks_;
     std::unique_ptr<Scheduler> scheduler_;
+    StoreWatcher* storeWatcher_ = nullptr;
     std::function<void(const QUrl&)> openUrl_;
     QString programFolder_;
+    std::string reportedUnreadable_;  // what the panel said about unreadable task values
     bool started_ = false;
     bool mayClose_ = false;
     bool runActive_ = false;

@@ -27,11 +27,19 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
     if (Hook()) {
         return Hook()(icon, text, buttons);
     }
-    QMessageBox box(icon, QStringLiteral("Quillaverendorix"), DisplayLines(text), buttons, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.raise();
-    box.activateWindow();
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto box = MakeMessageBox(parent, icon, text, buttons);
+    box->raise();
+    box->activateWindow();
+    return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(icon, QStringLiteral("Quillaverendorix"),
+                                             DisplayLines(text), buttons, parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
 }
 
 }  // namespace quillav

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quillav {
 
@@ -16,6 +17,11 @@ void SetMessageBoxHook(MessageBoxHook hook);
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon,
                                            const QString& text,
                                            QMessageBox::StandardButtons buttons);
+
+// The box ShowMessageBox opens, not shown yet.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons);
 
 // "\r\n" and a lone "\r" become "\n": the stored texts break lines the old way.
 QString DisplayLines(const QString& text);

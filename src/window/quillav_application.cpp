@@ -1,7 +1,9 @@
 #include "window/quillav_application.h"
 
+#include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QTranslator>
 #include <exception>
 
 #include "shell/crash_log.h"
@@ -27,8 +29,19 @@ class RoomyButtons : public QProxyStyle {
 
 }  // namespace
 
+bool InstallGermanQtTexts(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_de"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 QuillavApplication::QuillavApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setStyle(new RoomyButtons(style()->name()));
+    InstallGermanQtTexts(*this);
 }
 
 bool QuillavApplication::notify(QObject* receiver, QEvent* event) {

@@ -65,17 +65,33 @@ TEST_F(CliListTest, StoreErrorExitsWithOneAndItsMessage) {
     const auto broken = Cli({"list"});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_THAT(broken.err, HasSubstr(settings_.string()));
+}
 
-    std::filesystem::remove(settings_);
+// One unreadable value: every task is listed, the value shows as "unlesbar" and standard error
+// names it; the list itself succeeded.
+TEST_F(CliListTest, AnUnreadableValueIsNamedAndTheOtherTasksAreListed) {
     {
         SettingsStore settings(settings_);
+        TaskStore store(settings);
+        BackupTask daten;
+        daten.name = "Daten";
+        store.WriteTask(daten);
+        SyncTask web;
+        web.name = "Web";
+        store.WriteTask(web);
         settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Backup, "X"))
             .WriteString("LastExec", "gestern");
     }
-    const auto wrongKind = Cli({"list"});
-    EXPECT_EQ(wrongKind.exitCode, 1);
-    EXPECT_THAT(wrongKind.err, HasSubstr("\"LastExec\""));
-    EXPECT_EQ(wrongKind.out, "");
+    const auto result = Cli({"list"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out,
+              "Art              Auftragsname  Nächste Durchführung  Letzte Durchführung\n"
+              "Backup           Daten         manuell               n/a\n"
+              "Backup           X             manuell               unlesbar\n"
+              "Synchronisation  Web           manuell               n/a\n");
+    EXPECT_EQ(result.err,
+              "quillav-cli: Der gespeicherte Wert \"LastExec\" des Backup-Auftrags \"X\" ist "
+              "unlesbar.\nBitte löschen Sie den Auftrag und legen Sie ihn neu an.\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "logging/event_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,23 @@ TEST_F(EventLogTest, EntriesOfTwoWritersAtOnceNeverInterleave) {
     }
     EXPECT_EQ(entries[0], kEntries);
     EXPECT_EQ(entries[1], kEntries);
+}
+
+// The log names hosts, users and paths: only its user may read it, whatever the umask, and a
+// log an older version left readable to others is narrowed at the next entry.
+TEST_F(EventLogTest, OnlyItsUserMayReadIt) {
+    const auto mode = [&] {
+        struct stat info {};
+        ::stat((dir_ / "quillav.log").c_str(), &info);
+        return info.st_mode & 0777;
+    };
+    const mode_t umask = ::umask(0);
+    log_.WriteLog("Programmaktion:     Quillaverendorix gestartet", "", false, true, false);
+    EXPECT_EQ(mode(), 0600u);
+    ::chmod((dir_ / "quillav.log").c_str(), 0644);
+    log_.WriteLog("Programmaktion:     Quillaverendorix beendet", "", false, true, false);
+    ::umask(umask);
+    EXPECT_EQ(mode(), 0600u);
 }
 
 TEST(LogLabels, PadByCharactersNotBytes) {

@@ -219,6 +219,25 @@ TEST_F(SettingsStoreTest, AWriterWaitsForAnotherConnectionsTransaction) {
     EXPECT_TRUE(store_.KeyExists("\\Second"));
 }
 
+// The data version tells another process's commits from this connection's own writes and from
+// reads, so that the window refreshes only for what it did not write itself.
+TEST_F(SettingsStoreTest, TheDataVersionChangesOnlyWithAnotherConnectionsCommits) {
+    SettingsStore other(file_);
+    const std::int64_t start = store_.DataVersion();
+    store_.CreateKey("\\Own").WriteString("Value", "eigen");
+    EXPECT_EQ(store_.DataVersion(), start);
+    ASSERT_TRUE(other.OpenKey("\\Own"));
+    EXPECT_EQ(store_.DataVersion(), start);  // a reader changes nothing
+
+    other.CreateKey("\\Other").WriteInteger("Value", 1);
+    const std::int64_t afterOther = store_.DataVersion();
+    EXPECT_NE(afterOther, start);
+    EXPECT_EQ(store_.DataVersion(), afterOther);  // once seen, it stays until the next commit
+
+    RawSql("INSERT INTO keys (parent, name, folded) VALUES (1, 'Roh', 'roh')");  // any program
+    EXPECT_NE(store_.DataVersion(), afterOther);
+}
+
 TEST(SettingsStoreFile, IsPrivateAndFollowsQuillavSettings) {
     test::TempDir dir;
     const auto file = dir / "sub" / "store.db";

@@ -42,7 +42,7 @@ TEST(TaskListRows, ShowNextAndLastRunByTheListsRules) {
     settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Backup, "Bare"));
 
     const RegionalFormat german("de_DE.UTF-8");
-    const auto rows = ReadTaskListRows(settings, german);
+    const auto rows = ReadTaskListRows(settings, german).rows;
 
     ASSERT_EQ(rows.size(), 4u);
     const std::vector<std::tuple<TaskKind, std::string, std::string, std::string>> expected{
@@ -73,7 +73,7 @@ TEST(TaskListRows, StoredValuesThatAreNoMomentShowAsNoDate) {
         key.WriteDateTime("NextExec", broken[i]);
         key.WriteDateTime("LastExec", broken[i]);
     }
-    const auto rows = ReadTaskListRows(settings, RegionalFormat("de_DE.UTF-8"));
+    const auto rows = ReadTaskListRows(settings, RegionalFormat("de_DE.UTF-8")).rows;
     ASSERT_EQ(rows.size(), std::size(broken));
     for (const auto& row : rows) {
         EXPECT_EQ(row.nextRun, "manuell") << row.name;
@@ -81,12 +81,49 @@ TEST(TaskListRows, StoredValuesThatAreNoMomentShowAsNoDate) {
     }
 }
 
-TEST(TaskListRows, AValueOfTheWrongKindIsAStoreError) {
+// One value of the wrong kind costs only that value: every task keeps its row, the broken
+// columns say "unlesbar", and the values are named for the user.
+TEST(TaskListRows, AValueOfTheWrongKindShowsAsUnreadableAndIsNamed) {
     test::TempDir dir;
     SettingsStore settings(dir / "settings.db");
-    settings.CreateKey(TaskStore::TaskKeyPath(TaskKind::Sync, "X"))
-        .WriteString("LastExec", "gestern");
-    EXPECT_THROW(ReadTaskListRows(settings, RegionalFormat("C")), StoreError);
+    const DateTime next = EncodeDateTime({2026, 12, 14}, {18, 0});
+    const auto task = [&](TaskKind kind, const char* name) {
+        SettingsKey key = settings.CreateKey(TaskStore::TaskKeyPath(kind, name));
+        key.WriteBool("AutomaticEnabled", true);
+        key.WriteDateTime("NextExec", next);
+        return key;
+    };
+    task(TaskKind::Backup, "Alpha");
+    task(TaskKind::Backup, "Gestern").WriteString("LastExec", "gestern");
+    task(TaskKind::Backup, "Zeta");
+    task(TaskKind::Sync, "Kaputt").WriteInteger("NextExec", 7);
+    task(TaskKind::Sync, "Schalter").WriteString("AutomaticEnabled", "ja");
+    task(TaskKind::Sync, "Web");
+
+    const auto reading = ReadTaskListRows(settings, RegionalFormat("de_DE.UTF-8"));
+
+    const std::string shown = "14. Dezember 2026 , 18:00 Uhr";
+    const std::vector<std::tuple<std::string, std::string, std::string>> expected{
+        {"Alpha", shown, "n/a"},       {"Gestern", shown, "unlesbar"},  {"Zeta", shown, "n/a"},
+        {"Kaputt", "unlesbar", "n/a"}, {"Schalter", "unlesbar", "n/a"}, {"Web", shown, "n/a"},
+    };
+    ASSERT_EQ(reading.rows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TaskListRow& row = reading.rows[i];
+        EXPECT_EQ(std::tie(row.name, row.nextRun, row.lastRun), expected[i]);
+    }
+    ASSERT_EQ(reading.unreadable.size(), 3u);
+    EXPECT_EQ(UnreadableValuesText(reading.unreadable),
+              "Der gespeicherte Wert \"LastExec\" des Backup-Auftrags \"Gestern\" ist unlesbar.\n"
+              "Der gespeicherte Wert \"NextExec\" des Synchronisations-Auftrags \"Kaputt\" ist "
+              "unlesbar.\n"
+              "Der gespeicherte Wert \"AutomaticEnabled\" des Synchronisations-Auftrags "
+              "\"Schalter\" ist unlesbar.\n"
+              "Bitte löschen Sie diese Aufträge und legen Sie sie neu an.");
+    EXPECT_EQ(UnreadableValuesText({reading.unreadable[0]}),
+              "Der gespeicherte Wert \"LastExec\" des Backup-Auftrags \"Gestern\" ist unlesbar.\n"
+              "Bitte löschen Sie den Auftrag und legen Sie ihn neu an.");
+    EXPECT_EQ(UnreadableValuesText({}), "");
 }
 
 }  // namespace

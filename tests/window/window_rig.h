@@ -113,6 +113,13 @@ struct WindowRig {
         TaskStore(store).WriteTask(task);
     }
 
+    // A backup task run by hand only.
+    void AddManualBackup(const std::string& name) {
+        BackupTask task;
+        task.name = name;
+        TaskStore(store).WriteTask(task);
+    }
+
     TempDir dir;
     SettingsStore store{dir / "settings.db"};
     FixedClock clock{TestNow(), 1000};

@@ -7,16 +7,22 @@ namespace quillav {
 namespace {
 
 bool AskWithMessageBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillaverendorix"), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.raise();
-    box.activateWindow();
-    return box.exec() == QMessageBox::Yes;
+    const auto box = MakeQuestionBox(parent, text);
+    box->raise();
+    box->activateWindow();
+    return box->exec() == QMessageBox::Yes;
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text) {
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Quillaverendorix"),
+                                      text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
 
 UserPrompts& Prompts() {
     static UserPrompts prompts{AskWithMessageBox, [] { QApplication::beep(); }};

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace quillav {
@@ -19,6 +21,9 @@ struct UserPrompts {
 UserPrompts& Prompts();
 
 bool AskYesNo(QWidget* parent, const QString& text);
+// The question box the default prompt opens, not shown yet: "Quillaverendorix", a question
+// mark, Yes and No with No the default.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text);
 void Beep();
 
 }  // namespace quillav

@@ -113,7 +113,7 @@ UpdatePage::~UpdatePage() = default;
 
 void UpdatePage::BuildLayout() {
     // The same heading as every other page.
-    QWidget* title = PageHeading(Text("Programm-Update"), {}, this);
+    QWidget* title = PageHeading(Text("Update-Assistent"), {}, this);
     currentVersion_ = new QLabel(Text(kUpdateTextDetermining));
     currentVersion_->setObjectName("RzLabelCurrentVersion");
     availableVersion_ = new QLabel(Text(kUpdateTextDetermining));

@@ -25,6 +25,7 @@
 #include "platform/regional_format.h"
 #include "platform/settings_store.h"
 #include "scheduling/gui/task_list.h"
+#include "screenshot_questions.h"
 #include "shell/program_options.h"
 #include "store/task_store.h"
 #include "window/execution_page.h"
@@ -49,6 +50,13 @@ struct FtpServer {
     std::string password;
 };
 
+// The home the pictures show, as a user would have it (scripts/screenshots.sh gives
+// /home/anna); without QUILLAV_SCREENSHOT_HOME a folder below `root` stands in for it.
+QString UserHome(const QString& root) {
+    const QString home = qEnvironmentVariable("QUILLAV_SCREENSHOT_HOME");
+    return home.isEmpty() ? root + QStringLiteral("/home") : home;
+}
+
 std::optional<FtpServer> ServerFromEnvironment() {
     const char* port = std::getenv("QUILLAV_SCREENSHOT_FTP_PORT");
     const char* user = std::getenv("QUILLAV_SCREENSHOT_FTP_USER");
@@ -59,8 +67,8 @@ std::optional<FtpServer> ServerFromEnvironment() {
     return FtpServer{std::atoi(port), user, password};
 }
 
-// A store with the working folders below `root` and options that keep the window quiet: no
-// update check, reports saved but not opened.
+// A store with the working folders below `root`, the temporary one in the user's home, and
+// options that keep the window quiet: no update check, reports saved but not opened.
 class PictureStore {
   public:
     PictureStore(const QString& root, int ftpPort)
@@ -68,7 +76,7 @@ class PictureStore {
         SettingsKey product = store_.CreateKey(kProductKey);
         product.WriteString("AppDataPath", root_ + "/app/");
         product.WriteString("ReportsPath", root_ + "/reports/");
-        product.WriteString("TempPath", root_ + "/temp/");
+        product.WriteString("TempPath", UserHome(root).toStdString() + "/.cache/quillav/");
         ProgramOptions options;
         options.CheckForUpdates = false;
         options.ShowReports = kShowReportsNever;
@@ -110,9 +118,10 @@ FtpConnection Connection(const std::string& host, const std::string& user,
 }
 
 // Two tasks of each kind, saved the way the assistant saves them, each with a last run a day
-// (or a week) ago; "Fotos hochladen" uploads `localDir` to the picture server.
+// (or a week) ago; "Fotos hochladen" uploads `localDir` to the picture server, the backups go
+// to `archives`.
 void SaveSampleTasks(PictureStore& pictures, const Clock& clock, const std::string& localDir,
-                     const FtpServer& server) {
+                     const std::string& archives, const FtpServer& server) {
     const RegionalFormat format;  // the log keeps a reference to it
     EventLog log(pictures.Root() + "/app/", format, clock);
     TaskSaveContext context{pictures.Store(), clock, log};
@@ -120,7 +129,7 @@ void SaveSampleTasks(PictureStore& pictures, const Clock& clock, const std::stri
 
     BackupTask website;
     website.name = "Webseite";
-    website.create = pictures.Root() + "/archive/";
+    website.create = archives;
     website.connection = Connection("ftp.example.org", "anna", "geheim");
     website.folders = {"/htdocs/"};
     website.schedule = DailyAt(22, 0);
@@ -230,7 +239,7 @@ bool SaveRun(MainWindow& window, const QString& path) {
     const ExecutionPage& page = *window.Execution();
     const auto progressSeen = [&] {
         if (!drawn && page.TotalProgress() >= kGrabAtTotal &&
-            page.ActualProgress() >= kGrabAtActual) {
+            page.ActualProgress() >= kGrabAtActual && page.ActualProgress() < 100) {
             drawn = true;
             saved = SavePicture(window, path, true);
         }
@@ -253,9 +262,11 @@ bool SaveRun(MainWindow& window, const QString& path) {
 bool SaveWithTasks(const QString& root, const QString& folder, const QString& suffix,
                    const std::optional<FtpServer>& server) {
     PictureStore pictures(root, server ? server->port : 21);
-    const QString localDir = root + QStringLiteral("/fotos");
+    const QString home = UserHome(root);
+    const QString localDir = home + QStringLiteral("/Bilder/Urlaub");
     WriteRunFiles(localDir);
     SaveSampleTasks(pictures, DefaultClock(), localDir.toStdString(),
+                    (home + QStringLiteral("/Sicherungen/")).toStdString(),
                     server.value_or(FtpServer{21, "anna", "geheim"}));
     MainWindow window(pictures.Store(), DefaultClock());
     window.SetUrlOpener([](const QUrl&) {});
@@ -264,6 +275,11 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
         return PicturePath(folder, QString::fromLatin1(page), suffix);
     };
     bool saved = SavePicture(window, name("auftraege"), true);
+    const auto question = [&](const char* picture) {
+        return folder + QString::fromLatin1(picture) + suffix + QStringLiteral(".png");
+    };
+    window.Tasks()->Select(TaskKind::Backup, "Webseite");
+    saved = SaveDeleteQuestion(window, question("frage-loeschen")) && saved;
 
     window.ShowSettingsPage();
     saved = SaveTabPictures(window, "settingsTabs",
@@ -273,6 +289,11 @@ bool SaveWithTasks(const QString& root, const QString& folder, const QString& su
                              QStringLiteral("fenster-einstellungen-temp")},
                             folder, suffix, true) &&
             saved;
+    if (auto* proxyPassword = window.findChild<QLineEdit*>(QStringLiteral("proxyPassword"))) {
+        proxyPassword->setText(QStringLiteral("geheim"));  // "Abbrechen" below takes it back
+        saved = SaveEditMenu(*proxyPassword, question("menue-passwort")) && saved;
+    }
+    saved = SaveFolderDialog(window, home, question("dialog-ordner")) && saved;
     LeaveSettings(window);
     saved = SaveAssistant(window, server, folder, suffix) && saved;
 

@@ -25,6 +25,7 @@
 #include "assistant/gui/sync_folder_tree.h"
 #include "assistant/gui/sync_pages.h"
 #include "assistant/task_saving.h"
+#include "assistant/gui/user_prompts.h"
 #include "assistant_rig.h"
 #include "remote/certificate_trust.h"
 #include "store/task_store.h"
@@ -32,6 +33,7 @@
 #include "support/ftp_test_server.h"
 #include "support/run_process.h"
 #include "support/served_folder.h"
+#include "window/quillav_application.h"
 
 namespace quillav::test {
 namespace {
@@ -516,6 +518,16 @@ class AssistantServerTest : public QObject {
         if (qEnvironmentVariableIsEmpty("QUILLAV_SCREENSHOT_DIR")) {
             QSKIP("QUILLAV_SCREENSHOT_DIR names no folder");
         }
+        InstallGermanQtTexts(*qApp);  // as the program shows its questions
+        // A question box as the user sees it, drawn instead of waiting for an answer.
+        const auto shootQuestion = [](const QString& name) {
+            return [name](QWidget* parent, const QString& text) {
+                const auto box = MakeQuestionBox(parent, text);
+                box->show();
+                Shoot(*box, name);
+                return false;
+            };
+        };
         const FtpTestServer server = Server("vsftpd");
         ServedFolder folder(server, "bilder");
         MakeTree(folder.path,
@@ -544,6 +556,14 @@ class AssistantServerTest : public QObject {
                 Shoot(rig.assistant, prefix + QString::number(step));
                 PressNext(rig);
             }
+            if (kind == TaskKind::Sync) {  // a name that is taken: the overwrite question
+                SyncTask taken;
+                taken.name = "Bilder";
+                TaskStore(rig.store).WriteTask(taken);
+                rig.assistant.SyncFinishStep()->Name()->setText("Bilder");
+                Prompts().askYesNo = shootQuestion("overwrite");
+                rig.assistant.FinishButton()->click();
+            }
         }
         AssistantRig rig;
         rig.assistant.show();
@@ -555,14 +575,7 @@ class AssistantServerTest : public QObject {
         PressNext(rig);
         Shoot(rig.assistant, "port-refused");
 
-        // The trust question as the user sees it.
-        Prompts().askYesNo = [](QWidget* parent, const QString& text) {
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Quillaverendorix"), text,
-                            QMessageBox::Yes | QMessageBox::No, parent);
-            box.show();
-            Shoot(box, "certificate");
-            return false;
-        };
+        Prompts().askYesNo = shootQuestion("certificate");
         FillServerStep(rig, server, QString::fromStdString(server.password));
         rig.assistant.ServerStep()->Ssl()->setChecked(true);
         PressNext(rig);

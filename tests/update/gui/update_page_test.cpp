@@ -72,6 +72,7 @@ class UpdatePageTest : public QObject {
         server_.ServeUpdateFile("9.999", installer, Sha256Hex(installer));
         server_.UseAddresses(server_.Address("update.ini"), server_.Address("setup.deb"));
         PageRig rig(server_.Store());
+        QCOMPARE(rig.Text("pageTitle"), QStringLiteral("Update-Assistent"));
         QCOMPARE(rig.Text("RzLabelCurrentVersion"), QStringLiteral("wird ermittelt..."));
         if (windowShown) {
             rig.page.show();
