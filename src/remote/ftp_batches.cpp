@@ -11,10 +11,14 @@ std::optional<std::vector<FtpReply>> FtpClient::Impl::Together(
         return std::nullopt;
     }
     try {
-        return control_->ExecuteAll(commands);
+        auto replies = control_->ExecuteAll(commands);
+        closedAfterBatch_ = 0;
+        return replies;
     } catch (const FtpBatchLost& loss) {
         lost = true;
-        if (!loss.Closed() || ++closedAfterBatch_ >= 2) {
+        // A connection may close for other reasons too: only twice in a row over the same
+        // commands does it say something about the server.
+        if (!loss.Closed() || ++closedAfterBatch_ == 2) {
             TakeOneCommandAtATime();
         }
     }
@@ -25,9 +29,12 @@ std::optional<std::vector<FtpReply>> FtpClient::Impl::Together(
 }
 
 std::vector<FtpReply> FtpClient::Impl::ExecuteBatch(const std::vector<std::string>& commands) {
-    bool lost = false;
-    auto replies = Together(commands, lost);
-    return replies ? std::move(*replies) : ExecuteEach(commands);
+    for (bool lost = true; lost;) {
+        if (auto replies = Together(commands, lost)) {
+            return std::move(*replies);
+        }
+    }
+    return ExecuteEach(commands);
 }
 
 std::vector<FtpReply> FtpClient::Impl::ExecuteEach(const std::vector<std::string>& commands) {
@@ -52,17 +59,19 @@ void FtpClient::Impl::TakeOneCommandAtATime() {
 // Both at once: after a refused RNFR the server refuses the RNTO too ("503").
 void FtpClient::Impl::Rename(const std::string& from, const std::string& to) {
     const std::vector<std::string> commands = {"RNFR " + from, "RNTO " + to};
-    bool lost = false;
-    auto replies = Together(commands, lost);
-    if (!replies) {
+    const auto exists = [this](const std::string& path) {
+        return control_->Execute("MDTM " + path).code == 213;
+    };
+    std::optional<std::vector<FtpReply>> replies;
+    for (bool lost = true; !replies && lost;) {
+        replies = Together(commands, lost);
         // A server may have carried the lost pair out without answering: then the old name is
         // gone and the new one there, and a second RNFR would only be refused.
-        const auto exists = [this](const std::string& path) {
-            return control_->Execute("MDTM " + path).code == 213;
-        };
         if (lost && !exists(from) && exists(to)) {
             return;
         }
+    }
+    if (!replies) {
         replies = ExecuteEach(commands);
     }
     if (!IsPositiveIntermediate((*replies)[0].code)) {

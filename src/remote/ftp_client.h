@@ -77,7 +77,8 @@ bool FtpCanSend(std::string_view argument);
 // of SetModTime), which saves round trips. A server that loses such commands or closes the
 // connection over them is noticed: the call connects anew, sends its commands one at a time
 // and gives the same result, and from then on (across reconnects) every command goes alone.
-// A closed connection counts only the second time, since it may have closed for other reasons.
+// A connection closed over them counts only when it closes again over the same commands on a
+// new connection, since a connection may close for other reasons.
 class FtpClient {
   public:
     FtpClient(CertificateTrust& trust, FtpClientCallbacks callbacks);

@@ -44,8 +44,9 @@ class FtpClient::Impl {
     void SwitchToBinary(bool required);
 
     // ftp_batches.cpp
-    // The replies of commands sent together; nullopt when they are to go one at a time: the
-    // server takes one at a time, or it has just lost them (`lost`; connected anew then).
+    // The replies of commands sent together; nullopt when the server takes one at a time, or
+    // when it has just lost them (`lost`; connected anew then, the commands may go together
+    // once more, since a connection closed once proves nothing).
     std::optional<std::vector<FtpReply>> Together(const std::vector<std::string>& commands,
                                                   bool& lost);
     // Together, else one at a time.
@@ -90,7 +91,7 @@ class FtpClient::Impl {
     bool listAllRefused_ = false;  // the server answered "LIST -a" with 5xx
     // Kept across reconnects: they describe the server, not the connection.
     bool oneAtATime_ = false;
-    int closedAfterBatch_ = 0;  // connections the server closed after commands sent together
+    int closedAfterBatch_ = 0;  // connections closed in a row over commands sent together
 };
 
 }  // namespace quillav

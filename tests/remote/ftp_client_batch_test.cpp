@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,19 +42,21 @@ enum class FirstCall { Times, Rename, SetTime };
 struct Case {
     const char* together;  // the server's --together
     FirstCall first;
+    bool losesCommands;
+    std::size_t readsAfterFirst;  // reads of the server that held several commands
+    std::size_t readsAtEnd;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.together << " server, first call " << static_cast<int>(c.first);
 }
 
-bool LosesCommands(const Case& c) {
-    return std::string(c.together) != "answer";
-}
-
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     static const char* const kCalls[] = {"Times", "Rename", "SetTime"};
-    return std::string(info.param.together) + "_" + kCalls[static_cast<int>(info.param.first)];
+    std::string name =
+        std::string(info.param.together) + "_" + kCalls[static_cast<int>(info.param.first)];
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 void PutFile(const fs::path& file, const std::string& text, DateTime time) {
@@ -122,10 +126,8 @@ class FtpClientBatches : public ::testing::TestWithParam<Case> {
 TEST_P(FtpClientBatches, EveryCallGivesTheHonestResultAndTheClientGoesOnOneByOne) {
     const Case c = GetParam();
     Call(c.first);
-    // A connection closed once may have had other reasons; losing replies is plain at once.
-    const bool closes = std::string(c.together) == "close";
-    EXPECT_EQ(client_.SendsOneCommandAtATime(), LosesCommands(c) && !closes);
-    EXPECT_EQ(server_->LogLines(kTogether), 1u);
+    EXPECT_EQ(client_.SendsOneCommandAtATime(), c.losesCommands);
+    EXPECT_EQ(server_->LogLines(kTogether), c.readsAfterFirst);
 
     for (const FirstCall call : {FirstCall::Times, FirstCall::Rename, FirstCall::SetTime}) {
         if (call != c.first) {
@@ -133,21 +135,28 @@ TEST_P(FtpClientBatches, EveryCallGivesTheHonestResultAndTheClientGoesOnOneByOne
         }
     }
     CheckTimes();
-    EXPECT_EQ(client_.SendsOneCommandAtATime(), LosesCommands(c));
-    EXPECT_EQ(notices_, LosesCommands(c) ? 1 : 0);
-    // one batch per call on an honest server; the close kind's second was the last
-    EXPECT_EQ(server_->LogLines(kTogether), LosesCommands(c) ? (closes ? 2u : 1u) : 4u);
+    EXPECT_EQ(client_.SendsOneCommandAtATime(), c.losesCommands);
+    EXPECT_EQ(notices_, c.losesCommands ? 1 : 0);
+    EXPECT_EQ(server_->LogLines(kTogether), c.readsAtEnd);
     EXPECT_TRUE(client_.Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FtpClientBatches,
-    ::testing::Values(Case{"answer", FirstCall::Times}, Case{"first", FirstCall::Times},
-                      Case{"first", FirstCall::Rename}, Case{"first", FirstCall::SetTime},
-                      Case{"close", FirstCall::Times}, Case{"close", FirstCall::Rename},
-                      Case{"last", FirstCall::Times}, Case{"last", FirstCall::Rename},
-                      Case{"last", FirstCall::SetTime}),
-    CaseName);
+// An honest server sees one read with several commands per call (four calls). The others see
+// the first call's commands together once, and then no more: but a connection closed over
+// them proves nothing until it closes again over the same commands on a new connection.
+INSTANTIATE_TEST_SUITE_P(Kinds, FtpClientBatches,
+                         ::testing::Values(Case{"answer", FirstCall::Times, false, 1, 4},
+                                           Case{"close-once", FirstCall::Times, false, 2, 5},
+                                           Case{"first", FirstCall::Times, true, 1, 1},
+                                           Case{"first", FirstCall::Rename, true, 1, 1},
+                                           Case{"first", FirstCall::SetTime, true, 1, 1},
+                                           Case{"close", FirstCall::Times, true, 2, 2},
+                                           Case{"close", FirstCall::Rename, true, 2, 2},
+                                           Case{"close", FirstCall::SetTime, true, 2, 2},
+                                           Case{"last", FirstCall::Times, true, 1, 1},
+                                           Case{"last", FirstCall::Rename, true, 1, 1},
+                                           Case{"last", FirstCall::SetTime, true, 1, 1}),
+                         CaseName);
 
 // A run that knows the server takes one command at a time sends nothing together, also after
 // a reconnect.

@@ -17,6 +17,7 @@ installed. Fault injection:
                         answer  all are carried out and answered, as by an honest server
                         first   the first is carried out, the rest dropped unanswered
                         close   the connection is closed, nothing carried out
+                        close-once  like close the first time, then like answer
                         last    all are carried out, only the last is answered
   --mdtm-set            vsftpd's "MDTM YYYYMMDDhhmmss path" sets the time; MFMT leaves FEAT
 """
@@ -56,7 +57,7 @@ def parse_args():
     p.add_argument("--cut-control", action="store_true")
     p.add_argument("--tls-max", choices=["1.2", "1.3"], default="1.3",
                    help="newest TLS version offered (1.2 lets clients be tested on it)")
-    p.add_argument("--together", choices=["answer", "first", "close", "last"])
+    p.add_argument("--together", choices=["answer", "first", "close", "close-once", "last"])
     p.add_argument("--mdtm-set", action="store_true")
     return p.parse_args()
 
@@ -146,6 +147,7 @@ def with_together(base, mode):
 
     class Together(base):
         _muted = 0
+        _closed_once = [False]  # shared by every session of the server
 
         def recv(self, buffer_size):
             chunk = super().recv(buffer_size)
@@ -156,7 +158,8 @@ def with_together(base, mode):
             logging.warning("fault injection: %d commands in one read", complete)
             if mode == "first":
                 return lines[0] + b"\r\n"
-            if mode == "close":
+            if mode == "close" or (mode == "close-once" and not self._closed_once[0]):
+                self._closed_once[0] = True
                 self.close()
                 return b""
             if mode == "last":
