@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "logging/one_command_rule.h"
 #include "logging/run_frame.h"
 #include "remote/ftp_session.h"
 #include "remote/tree_scanner.h"
@@ -138,6 +139,7 @@ void SyncInFrame(RunFrame& frame, FtpSession& session) {
         return;
     }
     ConnectionGuard dropAtEnd(session);
+    OneCommandRule oneCommandRule(context, session);
     RequireTaskValues(task, {"LocalToFTP", "SyncSubfolders", "SkipEqualDates", "DeleteFiles"});
     SyncJob job(context.state, context.view, session, frame.TaskName(), SettingsOf(task),
                 PreparePathFilterLists(task.includes, task.excludes));

@@ -21,7 +21,7 @@
 #include "platform/settings_store.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_client.h"
-#include "support/faulty_ftp_server.h"
+#include "support/one_command_server.h"
 #include "support/served_folder.h"
 #include "support/temp_dir.h"
 
@@ -29,8 +29,6 @@ namespace quillav::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kTogether[] = "commands in one read";
 
 const DateTime kTimeA = EncodeDateTime({2021, 3, 4}, {5, 6, 7});
 const DateTime kTimeB = EncodeDateTime({2022, 8, 9}, {10, 11, 12});
@@ -72,9 +70,7 @@ std::string ReadFile(const fs::path& file) {
 class FtpClientBatches : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
-        // --mdtm-set: the time is set with MDTM and read back in the same batch, as on vsftpd
-        server_ = std::make_unique<FaultyFtpServer>(
-            std::string("--mdtm-set --together ") + GetParam().together, false);
+        server_ = StartOneCommandServer(GetParam().together);
         PutFile(server_->Data() / "a.txt", "content a", kTimeA);
         PutFile(server_->Data() / "b.txt", "content b", kTimeB);
         PutFile(server_->Data() / "new.quillav", "new content", kTimeB);
@@ -127,7 +123,7 @@ TEST_P(FtpClientBatches, EveryCallGivesTheHonestResultAndTheClientGoesOnOneByOne
     const Case c = GetParam();
     Call(c.first);
     EXPECT_EQ(client_.SendsOneCommandAtATime(), c.losesCommands);
-    EXPECT_EQ(server_->LogLines(kTogether), c.readsAfterFirst);
+    EXPECT_EQ(server_->LogLines(kTogetherRead), c.readsAfterFirst);
 
     for (const FirstCall call : {FirstCall::Times, FirstCall::Rename, FirstCall::SetTime}) {
         if (call != c.first) {
@@ -137,7 +133,7 @@ TEST_P(FtpClientBatches, EveryCallGivesTheHonestResultAndTheClientGoesOnOneByOne
     CheckTimes();
     EXPECT_EQ(client_.SendsOneCommandAtATime(), c.losesCommands);
     EXPECT_EQ(notices_, c.losesCommands ? 1 : 0);
-    EXPECT_EQ(server_->LogLines(kTogether), c.readsAtEnd);
+    EXPECT_EQ(server_->LogLines(kTogetherRead), c.readsAtEnd);
     EXPECT_TRUE(client_.Connected());
 }
 
@@ -161,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FtpClientBatches,
 // A run that knows the server takes one command at a time sends nothing together, also after
 // a reconnect.
 TEST(FtpClientOneByOne, NothingGoesTogetherOnceAsked) {
-    FaultyFtpServer server("--together first", false);
+    const auto started = StartOneCommandServer("first");
+    FaultyFtpServer& server = *started;
     PutFile(server.Data() / "a.txt", "a", kTimeA);
     TempDir dir;
     SettingsStore store{dir / "settings.db"};
@@ -180,7 +177,7 @@ TEST(FtpClientOneByOne, NothingGoesTogetherOnceAsked) {
 
     EXPECT_EQ(client.FileDates({"/a.txt", "/missing", "/a.txt"}),
               (std::vector<DateTime>{kTimeA, 0, kTimeA}));
-    EXPECT_EQ(server.LogLines(kTogether), 0u);
+    EXPECT_EQ(server.LogLines(kTogetherRead), 0u);
     EXPECT_TRUE(client.SendsOneCommandAtATime());
 }
 
