@@ -166,9 +166,24 @@ FtpReply FtpControlConnection::ReadFinalReply(FtpDeadline deadline) {
 }
 
 FtpReply FtpControlConnection::Execute(const std::string& command) {
-    const FtpDeadline deadline = NextDeadline();
+    const FtpClock::time_point sent = FtpClock::now();
+    const FtpDeadline deadline = sent + timeout_;
     Send(command);
-    return ReadFinalReply(deadline);
+    FtpReply reply = ReadFinalReply(deadline);
+    const FtpClock::duration roundTrip = FtpClock::now() - sent;
+    quickestRoundTrip_ = std::min(quickestRoundTrip_.value_or(roundTrip), roundTrip);
+    return reply;
+}
+
+FtpClock::duration FtpControlConnection::ProbePause() const {
+    const FtpClock::duration longest =
+        std::min<FtpClock::duration>(kLongestProbePause, timeout_ / 2);
+    if (!quickestRoundTrip_) {
+        return longest;
+    }
+    return std::clamp<FtpClock::duration>(
+        4 * *quickestRoundTrip_, kShortestProbePause,
+        std::max<FtpClock::duration>(longest, kShortestProbePause));
 }
 
 std::vector<FtpReply> FtpControlConnection::ExecuteAll(const std::vector<std::string>& commands) {
@@ -181,9 +196,9 @@ std::vector<FtpReply> FtpControlConnection::ExecuteAll(const std::vector<std::st
 }
 
 // Each reply within one time-out of the one before; the probe goes out once, after the first
-// pause (never longer than half the time-out, so that it always comes before the time-out).
+// pause.
 std::vector<FtpReply> FtpControlConnection::ReadBatchReplies(std::size_t count) {
-    const auto pause = std::min<FtpClock::duration>(kProbeAfter, timeout_ / 2);
+    const FtpClock::duration pause = ProbePause();
     std::vector<FtpReply> replies;
     std::optional<std::size_t> readBeforeProbe;
     FtpDeadline deadline = NextDeadline();

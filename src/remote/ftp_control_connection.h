@@ -66,11 +66,17 @@ class FtpControlConnection {
     // other (servers read their commands one line after the other). Some servers lose all
     // but one of several commands that arrive together, or close the connection: that throws
     // FtpBatchLost. To tell a lost command from a slow one without waiting out the time-out,
-    // a pause of kProbeAfter between replies sends a PWD, which goes alone: a server that
+    // a pause between replies (ProbePause) sends a PWD, which goes alone: a server that
     // answers it (257) while replies are missing has lost them; an honest server answers it
     // after the others, and the wait goes on to the time-out.
     std::vector<FtpReply> ExecuteAll(const std::vector<std::string>& commands);
-    static constexpr std::chrono::milliseconds kProbeAfter{1000};
+    // Four times the quickest round trip of a command seen on this connection, at least
+    // kShortestProbePause, at most kLongestProbePause and half the time-out; the longest until
+    // a round trip was seen. Probing an honest server costs one PWD and no waiting, so the
+    // pause may be short; it is meant to pass over the ordinary gaps between replies.
+    FtpClock::duration ProbePause() const;
+    static constexpr std::chrono::milliseconds kShortestProbePause{100};
+    static constexpr std::chrono::milliseconds kLongestProbePause{1000};
 
     bool IsOpen() const { return socket_.IsOpen(); }
     void Close() { socket_.Close(); }
@@ -90,6 +96,7 @@ class FtpControlConnection {
     FtpSocket socket_;
     FtpReplyReader reader_;
     std::shared_ptr<FtpCompletion> pendingRead_;
+    std::optional<FtpClock::duration> quickestRoundTrip_;
     asio::ip::address peer_;
     asio::ip::address local_;
 };
