@@ -96,7 +96,8 @@ void FtpControlConnection::Handshake() {
 
 std::string FtpControlConnection::Line(const std::string& command) {
     if (!FtpCanSend(command)) {
-        throw FtpError("Ungültiger Befehl mit Zeilenumbruch: " + FtpCommandForDisplay(command));
+        throw FtpError("Ungültiger Befehl mit Zeilenumbruch oder Nullzeichen: " +
+                       FtpCommandForDisplay(command));
     }
     return command + "\r\n";
 }
