@@ -13,6 +13,7 @@
 #include "backup/temp_files.h"
 #include "backup/working_archive.h"
 #include "backup/write_access.h"
+#include "logging/one_command_rule.h"
 #include "platform/secret_text.h"
 #include "remote/ftp_session.h"
 #include "shell/run_state.h"
@@ -118,6 +119,7 @@ void BackupInFrame(RunFrame& frame, FtpSession& session) {
         frame.SetLoginFailed(session.CertificateRefusal());
         return;
     }
+    OneCommandRule oneCommandRule(context, session);
     BackupJob job(context, session, store, frame.TaskName());
     std::optional<RunLock> lock;
     job.aloneWithTask = RunsAlone(context.folders, TaskKind::Backup, frame.TaskName(), lock);

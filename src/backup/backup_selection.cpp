@@ -6,6 +6,7 @@
 
 #include "backup/backup_job.h"
 #include "backup/entry_names.h"
+#include "remote/ftp_client.h"
 #include "remote/tree_scanner.h"
 #include "shell/run_state.h"
 #include "shell/run_view.h"
@@ -74,7 +75,7 @@ void DropDuplicates(BackupJob& job) {
 
 void DropUnsafeNames(BackupJob& job) {
     std::erase_if(job.files, [&job](const std::string& path) {
-        const bool unsafe = !EntryNameOf(path);
+        const bool unsafe = !EntryNameOf(path) || !FtpCanSend(path);
         if (unsafe) {
             ReportInvalidFileName(job.state, path);
         }

@@ -14,8 +14,9 @@ void SelectRemoteEntries(BackupJob& job, const BackupTask& task);
 // "Fehler:" line for every other one.
 void DropDuplicates(BackupJob& job);
 
-// Drops the paths that would give an archive entry outside the archive's folder, each with its
-// "Fehler:" line.
+// Drops the paths that would give an archive entry outside the archive's folder, and the files
+// whose names cannot go into an FTP command, each with its "Fehler:" line, before any command
+// is sent for them.
 void DropUnsafeNames(BackupJob& job);
 
 }  // namespace quillav

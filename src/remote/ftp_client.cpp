@@ -350,15 +350,7 @@ void FtpClient::Delete(const std::string& path) {
 void FtpClient::Rename(const std::string& from, const std::string& to) {
     impl_->Guarded([&] {
         impl_->RequireConnected();
-        // both at once: after a refused RNFR the server refuses the RNTO too ("503")
-        const std::vector<std::string> commands = {"RNFR " + from, "RNTO " + to};
-        const std::vector<FtpReply> replies = impl_->control_->ExecuteAll(commands);
-        if (!IsPositiveIntermediate(replies[0].code)) {
-            throw impl_->Refused(commands[0], replies[0]);
-        }
-        if (!IsPositiveCompletion(replies[1].code)) {
-            throw impl_->Refused(commands[1], replies[1]);
-        }
+        impl_->Rename(from, to);
     });
 }
 
@@ -392,6 +384,15 @@ void FtpClient::Noop() {
 
 void FtpClient::Abort() {
     impl_->Abort();
+}
+
+void FtpClient::SendOneCommandAtATime(bool oneAtATime) {
+    impl_->oneAtATime_ = oneAtATime;
+    impl_->closedAfterBatch_ = 0;
+}
+
+bool FtpClient::SendsOneCommandAtATime() const {
+    return impl_->oneAtATime_;
 }
 
 }  // namespace quillav

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -58,13 +59,26 @@ struct FtpClientCallbacks {
     std::function<void()> processMessages;
     std::function<void()> workBegin;                    // a transfer starts
     std::function<void(std::int64_t bytesMoved)> work;  // bytes moved so far in it
+    // The server lost commands sent together: from now on it gets one at a time.
+    std::function<void()> oneCommandAtATime;
 };
+
+// Whether a remote path (or any other argument) can go into a command: not with a CR, LF or
+// NUL, which would end the command early or smuggle a second one in.
+bool FtpCanSend(std::string_view argument);
 
 // The program's own FTP client: RFC 959 with explicit TLS (RFC 4217), MLSD/MDTM/SIZE/MFMT
 // (RFC 3659), EPSV (RFC 2428), passive and active mode, through an optional FTP proxy.
 // Every blocking wait is cut into slices of at most 50 ms that call processMessages; a call
 // of Abort() or Disconnect() made from there makes the blocked call fail at once with
 // FtpConnectionError. Remote paths are absolute with "/" separators.
+//
+// Commands that need no answer of each other go out together (FileDates, Rename, the MDTM form
+// of SetModTime), which saves round trips. A server that loses such commands or closes the
+// connection over them is noticed: the call connects anew, sends its commands one at a time
+// and gives the same result, and from then on (across reconnects) every command goes alone.
+// A connection closed over them counts only when it closes again over the same commands on a
+// new connection, since a connection may close for other reasons.
 class FtpClient {
   public:
     FtpClient(CertificateTrust& trust, FtpClientCallbacks callbacks);
@@ -94,7 +108,8 @@ class FtpClient {
     // Local modification time when the server answers 213, else 0; throws only when the
     // connection fails.
     DateTime FileDate(const std::string& path);
-    // FileDate of each path, asked for all at once.
+    // FileDate of each path, asked for all at once; 0 for a path FtpCanSend refuses, which
+    // costs the others nothing.
     std::vector<DateTime> FileDates(const std::vector<std::string>& paths);
     // Size in bytes when the server answers 213, else -1; throws only when the connection fails.
     std::int64_t Size(const std::string& path);
@@ -111,6 +126,10 @@ class FtpClient {
     // Asks the server to abort the transfer in progress and makes the blocked call fail.
     // Never throws.
     void Abort();
+
+    // One command at a time from now on (true), or commands together again where possible.
+    void SendOneCommandAtATime(bool oneAtATime);
+    bool SendsOneCommandAtATime() const;
 
   private:
     class Impl;

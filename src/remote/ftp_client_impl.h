@@ -4,8 +4,10 @@
 #include <asio/ssl/context.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/ftp_client.h"
 #include "remote/ftp_control_connection.h"
@@ -41,6 +43,18 @@ class FtpClient::Impl {
     std::int64_t Size(const std::string& path);
     void SwitchToBinary(bool required);
 
+    // ftp_batches.cpp
+    // The replies of commands sent together; nullopt when the server takes one at a time, or
+    // when it has just lost them (`lost`; connected anew then, the commands may go together
+    // once more, since a connection closed once proves nothing).
+    std::optional<std::vector<FtpReply>> Together(const std::vector<std::string>& commands,
+                                                  bool& lost);
+    // Together, else one at a time.
+    std::vector<FtpReply> ExecuteBatch(const std::vector<std::string>& commands);
+    std::vector<FtpReply> ExecuteEach(const std::vector<std::string>& commands);
+    void Rename(const std::string& from, const std::string& to);
+    void TakeOneCommandAtATime();
+
     // ftp_transfer.cpp
     // The data channel of a transfer the server accepted (1xx), or the server's refusal.
     struct TransferStart {
@@ -75,6 +89,9 @@ class FtpClient::Impl {
     int depth_ = 0;                // public calls in progress (1 at most, plus re-entrant ones)
     bool binary_ = false;          // TYPE I is in force
     bool listAllRefused_ = false;  // the server answered "LIST -a" with 5xx
+    // Kept across reconnects: they describe the server, not the connection.
+    bool oneAtATime_ = false;
+    int closedAfterBatch_ = 0;  // connections closed in a row over commands sent together
 };
 
 }  // namespace quillav

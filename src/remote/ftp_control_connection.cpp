@@ -1,8 +1,10 @@
 #include "remote/ftp_control_connection.h"
 
+#include <algorithm>
 #include <asio/ip/tcp.hpp>
 #include <vector>
 
+#include "remote/ftp_client.h"
 #include "remote/ftp_errors.h"
 
 namespace quillav {
@@ -44,7 +46,19 @@ bool IsSecretCommand(const std::string& verb) {
     return IsSameFtpKeyword(verb, "PASS") || IsSameFtpKeyword(verb, "ACCT");
 }
 
+// Sent alone after a pause in the replies of a batch; no command of a batch answers 257.
+constexpr char kProbe[] = "PWD";
+constexpr int kProbeReply = 257;
+
+FtpConnectionError ReplyTimedOut() {
+    return FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (Antwort des Servers).");
+}
+
 }  // namespace
+
+bool FtpCanSend(std::string_view argument) {
+    return argument.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 std::string FtpCommandForDisplay(const std::string& command) {
     const auto blank = command.find(' ');
@@ -81,8 +95,9 @@ void FtpControlConnection::Handshake() {
 }
 
 std::string FtpControlConnection::Line(const std::string& command) {
-    if (command.find_first_of("\r\n") != std::string::npos) {
-        throw FtpError("Ungültiger Befehl mit Zeilenumbruch: " + FtpCommandForDisplay(command));
+    if (!FtpCanSend(command)) {
+        throw FtpError("Ungültiger Befehl mit Zeilenumbruch oder Nullzeichen: " +
+                       FtpCommandForDisplay(command));
     }
     return command + "\r\n";
 }
@@ -114,31 +129,62 @@ std::optional<FtpReply> FtpControlConnection::TakeReply() {
     return reply;
 }
 
-FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
+std::optional<FtpReply> FtpControlConnection::TryReadReply(FtpDeadline deadline) {
     std::optional<FtpReply> reply;
-    io_.WaitUntil(
+    io_.WaitFor(
         [&] {
             if (!reply) {
                 reply = TakeReply();
             }
             return reply.has_value();
         },
-        deadline, "Antwort des Servers");
-    return *reply;
+        deadline);
+    return reply;
 }
 
-FtpReply FtpControlConnection::ReadFinalReply(FtpDeadline deadline) {
-    FtpReply reply = ReadReply(deadline);
-    while (IsPreliminary(reply.code)) {
-        reply = ReadReply(deadline);
+std::optional<FtpReply> FtpControlConnection::TryReadFinalReply(FtpDeadline deadline) {
+    std::optional<FtpReply> reply = TryReadReply(deadline);
+    while (reply && IsPreliminary(reply->code)) {
+        reply = TryReadReply(deadline);
     }
     return reply;
 }
 
+FtpReply FtpControlConnection::ReadReply(FtpDeadline deadline) {
+    std::optional<FtpReply> reply = TryReadReply(deadline);
+    if (!reply) {
+        throw ReplyTimedOut();
+    }
+    return *reply;
+}
+
+FtpReply FtpControlConnection::ReadFinalReply(FtpDeadline deadline) {
+    std::optional<FtpReply> reply = TryReadFinalReply(deadline);
+    if (!reply) {
+        throw ReplyTimedOut();
+    }
+    return *reply;
+}
+
 FtpReply FtpControlConnection::Execute(const std::string& command) {
-    const FtpDeadline deadline = NextDeadline();
+    const FtpClock::time_point sent = FtpClock::now();
+    const FtpDeadline deadline = sent + timeout_;
     Send(command);
-    return ReadFinalReply(deadline);
+    FtpReply reply = ReadFinalReply(deadline);
+    const FtpClock::duration roundTrip = FtpClock::now() - sent;
+    quickestRoundTrip_ = std::min(quickestRoundTrip_.value_or(roundTrip), roundTrip);
+    return reply;
+}
+
+FtpClock::duration FtpControlConnection::ProbePause() const {
+    const FtpClock::duration longest =
+        std::min<FtpClock::duration>(kLongestProbePause, timeout_ / 2);
+    if (!quickestRoundTrip_) {
+        return longest;
+    }
+    return std::clamp<FtpClock::duration>(
+        4 * *quickestRoundTrip_, kShortestProbePause,
+        std::max<FtpClock::duration>(longest, kShortestProbePause));
 }
 
 std::vector<FtpReply> FtpControlConnection::ExecuteAll(const std::vector<std::string>& commands) {
@@ -147,10 +193,51 @@ std::vector<FtpReply> FtpControlConnection::ExecuteAll(const std::vector<std::st
         lines += Line(command);
     }
     socket_.Write(lines, NextDeadline());
+    return ReadBatchReplies(commands.size());
+}
+
+// Each reply within one time-out of the one before; the probe goes out once, after the first
+// pause.
+std::vector<FtpReply> FtpControlConnection::ReadBatchReplies(std::size_t count) {
+    const FtpClock::duration pause = ProbePause();
     std::vector<FtpReply> replies;
-    replies.reserve(commands.size());
-    for (std::size_t index = 0; index < commands.size(); ++index) {
-        replies.push_back(ReadFinalReply(NextDeadline()));
+    std::optional<std::size_t> readBeforeProbe;
+    FtpDeadline deadline = NextDeadline();
+    FtpDeadline probeAt = FtpClock::now() + pause;
+    while (replies.size() < count + (readBeforeProbe ? 1 : 0)) {
+        std::optional<FtpReply> reply;
+        try {
+            reply = TryReadFinalReply(readBeforeProbe ? deadline : probeAt);
+        } catch (const FtpConnectionError& error) {
+            if (io_.Cancelled() || error.ReplyCode() == 421) {
+                throw;
+            }
+            throw FtpBatchLost(
+                "Der Server hat die Verbindung nach gemeinsam gesendeten Befehlen getrennt.", true);
+        }
+        if (!reply && !readBeforeProbe) {
+            Send(kProbe);
+            readBeforeProbe = replies.size();
+            deadline = NextDeadline();
+            continue;
+        }
+        // Still answering after the probe, yet replies are missing: lost, not slow.
+        const bool probed = readBeforeProbe.has_value();
+        const bool lost = reply ? probed && reply->code == kProbeReply && replies.size() < count
+                                : replies.size() > *readBeforeProbe;
+        if (lost) {
+            throw FtpBatchLost("Der Server hat gemeinsam gesendete Befehle nicht beantwortet.",
+                               false);
+        }
+        if (!reply) {
+            throw ReplyTimedOut();
+        }
+        replies.push_back(std::move(*reply));
+        deadline = NextDeadline();
+        probeAt = FtpClock::now() + pause;
+    }
+    if (readBeforeProbe) {
+        replies.pop_back();  // the probe's own
     }
     return replies;
 }

@@ -62,11 +62,16 @@ std::vector<DateTime> FtpClient::Impl::FileDates(const std::vector<std::string>&
     std::vector<std::string> commands;
     commands.reserve(paths.size());
     for (const std::string& path : paths) {
-        commands.push_back("MDTM " + path);
+        if (FtpCanSend(path)) {
+            commands.push_back("MDTM " + path);
+        }
     }
+    const std::vector<FtpReply> replies = ExecuteBatch(commands);
+    auto reply = replies.begin();
     std::vector<DateTime> dates;
-    for (const FtpReply& reply : control_->ExecuteAll(commands)) {
-        dates.push_back(DateOfMdtmReply(reply));
+    dates.reserve(paths.size());
+    for (const std::string& path : paths) {
+        dates.push_back(FtpCanSend(path) ? DateOfMdtmReply(*reply++) : 0);
     }
     return dates;
 }
@@ -99,7 +104,7 @@ void FtpClient::Impl::SetModTime(const std::string& path, DateTime local) {
     if (features_.Has("MDTM")) {
         // setting and reading back at once; the read-back counts only after an accepted setting
         const std::vector<FtpReply> replies =
-            control_->ExecuteAll({"MDTM " + stamp + " " + path, "MDTM " + path});
+            ExecuteBatch({"MDTM " + stamp + " " + path, "MDTM " + path});
         if (TimeSetAccepted(replies[0].code)) {
             const FtpReply& check = replies[1];
             const auto now = check.code == 213 && !check.lines.empty()

@@ -11,16 +11,22 @@ FtpIo::FtpIo(std::function<void()> processMessages)
 
 void FtpIo::WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
                       const std::string& what) {
+    if (!WaitFor(done, deadline)) {
+        throw FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (" + what + ").");
+    }
+}
+
+bool FtpIo::WaitFor(const std::function<bool()>& done, FtpDeadline deadline) {
     for (;;) {
         if (cancelled_) {
             throw FtpConnectionError("Die FTP-Verbindung wurde abgebrochen.");
         }
         if (done()) {
-            return;
+            return true;
         }
         const auto now = FtpClock::now();
         if (now >= deadline) {
-            throw FtpConnectionError("Zeitüberschreitung der FTP-Verbindung (" + what + ").");
+            return false;
         }
         const auto sliceEnd = std::min(deadline, now + kSlice);
         // One slice: run handlers until the awaited operation is done or the slice is over.

@@ -29,6 +29,8 @@ class FtpIo {
     // names the step in the time-out message.
     void WaitUntil(const std::function<bool()>& done, FtpDeadline deadline,
                    const std::string& what);
+    // The same, but the deadline ends the wait with false instead of an error.
+    bool WaitFor(const std::function<bool()>& done, FtpDeadline deadline);
 
     void Cancel() { cancelled_ = true; }
     void ClearCancel() { cancelled_ = false; }

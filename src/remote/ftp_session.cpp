@@ -40,7 +40,12 @@ FtpSession::FtpSession(CertificateTrust& trust, RunState& state, RunView& view, 
       format_(format),
       client_(trust,
               FtpClientCallbacks{[this] { view_.ProcessMessages(); }, [this] { IdFTPWorkBegin(); },
-                                 [this](std::int64_t bytes) { IdFTPWork(bytes); }}) {
+                                 [this](std::int64_t bytes) { IdFTPWork(bytes); },
+                                 [this] {
+                                     if (oneCommandAtATime_) {
+                                         oneCommandAtATime_();
+                                     }
+                                 }}) {
     pending_ = client_.Settings();
 }
 
@@ -186,6 +191,10 @@ void FtpSession::IdFTPWork(std::int64_t bytes) {
     view_.SetActualProgress(static_cast<int>(std::clamp(percent, 0.0, double{INT_MAX})));
     state_.LastRefresh = clock_.TickCount();
     view_.ProcessMessages();
+}
+
+void FtpSession::OnOneCommandAtATime(std::function<void()> handler) {
+    oneCommandAtATime_ = std::move(handler);
 }
 
 void FtpSession::CancelRun() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,10 @@ class FtpSession {
     // The cancel button: marks the run cancelled and makes a blocked client call fail.
     void CancelRun();
 
+    // Called when the client finds that the server loses commands sent together (from then on
+    // it sends one at a time); empty for nothing. Must not throw.
+    void OnOneCommandAtATime(std::function<void()> handler);
+
     FtpClient& Client() { return client_; }
 
   private:
@@ -83,6 +88,7 @@ class FtpSession {
     FtpClientSettings pending_;
     std::string lastConnectError_;
     std::optional<FtpCertificateError> lastCertificateError_;
+    std::function<void()> oneCommandAtATime_;
     FtpClient client_;  // last: its callbacks reach the members above
 };
 

@@ -19,11 +19,21 @@
 namespace quillav {
 namespace {
 
+// Whether the pass can fetch the remote file at all: its name leads to a local path below the
+// root and can go into a command.
+bool CanDownload(const SyncJob& job, const std::string& remotePath) {
+    return FtpCanSend(remotePath) && LocalPathOf(job.settings.roots, remotePath).has_value();
+}
+
 // The local path of the remote file; nullopt (with its lines) for a name that could lead out
-// of the local root.
+// of the local root or cannot be sent. The local copy of a name that cannot be sent is left
+// alone, not taken for surplus.
 std::optional<std::string> LocalTargetOf(SyncJob& job, const std::string& remotePath) {
     auto local = LocalPathOf(job.settings.roots, remotePath);
-    if (!local) {
+    if (!local || !FtpCanSend(remotePath)) {
+        if (local) {
+            job.ForgetTargetFile(*local);
+        }
         ReportInvalidFileName(job.state, remotePath);
         return std::nullopt;
     }
@@ -119,7 +129,7 @@ void RunDownloadPass(SyncJob& job) {
     RunFilePass(job, sources, job.remoteFolders.size(), [&](std::size_t position) {
         DownloadFile(job, *target, sources[position], times,
                      RemoteTimesAhead::Following(sources, position, [&job](const auto& path) {
-                         return LocalPathOf(job.settings.roots, path).has_value();
+                         return CanDownload(job, path);
                      }));
     });
 }

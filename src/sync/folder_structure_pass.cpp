@@ -29,6 +29,10 @@ void MatchRemoteFolder(SyncJob& job, const std::string& localFolder) {
     const std::string remote = RemotePathOf(job.settings.roots, localFolder);
     job.sourceRemotePaths.insert(remote);
     job.remoteFolders.erase(remote);
+    if (!FtpCanSend(remote)) {
+        ReportInvalidFolderName(job.state, localFolder);
+        return;
+    }
     if (job.session.EnterFolder(remote)) {
         return;
     }

@@ -47,15 +47,15 @@ void ReportDownloaded(RunState& state, const std::string& remotePath) {
     state.SavedFiles.push_back("Heruntergeladen:   " + remotePath);
 }
 
-void ReportInvalidFileName(RunState& state, const std::string& remotePath) {
-    const std::string shown = WithControlsEscaped(remotePath);
+void ReportInvalidFileName(RunState& state, const std::string& path) {
+    const std::string shown = WithControlsEscaped(path);
     ReportError(state, "Ungültiger Dateiname " + Quoted(shown) + " wird übersprungen");
     ReportNotSaved(state, shown);
 }
 
-void ReportInvalidFolderName(RunState& state, const std::string& remotePath) {
-    ReportError(state, "Ungültiger Ordnername " + Quoted(WithControlsEscaped(remotePath)) +
-                           " wird übersprungen");
+void ReportInvalidFolderName(RunState& state, const std::string& path) {
+    ReportError(
+        state, "Ungültiger Ordnername " + Quoted(WithControlsEscaped(path)) + " wird übersprungen");
 }
 
 std::string Quoted(const std::string& path) {

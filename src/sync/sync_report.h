@@ -14,11 +14,13 @@ void ReportNotDeleted(RunState& state, const std::string& targetPath);
 void ReportDeleted(RunState& state, const std::string& targetPath);
 void ReportUploaded(RunState& state, const std::string& localPath);
 void ReportDownloaded(RunState& state, const std::string& remotePath);
-// A remote name that could lead out of the local root or the archive: "Fehler:" line, and for a
-// file its "Nicht gesichert:" line. Control characters in the name (a NUL, say) are shown as
-// \xHH escapes, so the report shows the whole name and stays plain text.
-void ReportInvalidFileName(RunState& state, const std::string& remotePath);
-void ReportInvalidFolderName(RunState& state, const std::string& remotePath);
+// A name the run passes over: a remote name that could lead out of the local root or the
+// archive, or a name (remote, or local on its way up) that cannot go into an FTP command:
+// "Fehler:" line, and for a file its "Nicht gesichert:" line. Control characters in the name
+// (a NUL, a line feed) are shown as \xHH escapes, so the report shows the whole name and stays
+// plain text.
+void ReportInvalidFileName(RunState& state, const std::string& path);
+void ReportInvalidFolderName(RunState& state, const std::string& path);
 
 // The texts after "Fehler:" that both passes use.
 std::string Quoted(const std::string& path);

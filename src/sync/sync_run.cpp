@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "logging/one_command_rule.h"
 #include "logging/run_frame.h"
 #include "platform/secret_text.h"
 #include "remote/ftp_session.h"
@@ -141,6 +142,7 @@ void SyncInFrame(RunFrame& frame, FtpSession& session) {
         return;
     }
     ConnectionGuard dropAtEnd(session);
+    OneCommandRule oneCommandRule(context, session);
     RequireTaskValues(task, {"LocalToFTP", "SyncSubfolders", "SkipEqualDates", "DeleteFiles"});
     SyncJob job(context.state, context.view, session, frame.TaskName(), SettingsOf(task),
                 PreparePathFilterLists(task.includes, task.excludes));

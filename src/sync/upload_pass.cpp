@@ -63,7 +63,8 @@ RemoteTimesAhead::Upcoming UpcomingUploads(const SyncJob& job,
         const std::size_t end = std::min(sources.size(), position + 1 + count);
         for (std::size_t index = position + 1; index < end; ++index) {
             std::string path = RemotePathOf(job.settings.roots, sources[index]);
-            if (!KnownAbsent(job, path, job.sourceRemotePaths.count(path) == 0)) {
+            if (FtpCanSend(path) &&
+                !KnownAbsent(job, path, job.sourceRemotePaths.count(path) == 0)) {
                 paths.push_back(std::move(path));
             }
         }
@@ -78,6 +79,10 @@ void UploadFile(SyncJob& job, TransferTarget& target, RemoteTimesAhead& times,
     file.target = RemotePathOf(job.settings.roots, localPath);
     file.destination = file.target;
     job.remoteFiles.Remove(file.target);
+    if (!FtpCanSend(file.target)) {
+        ReportInvalidFileName(job.state, localPath);
+        return;
+    }
     const bool absent =
         KnownAbsent(job, file.target, job.sourceRemotePaths.insert(file.target).second);
     file.remoteTime = absent ? 0 : RemoteTimeOrZero(times, file.target, upcoming);

@@ -2,11 +2,7 @@
 // flags): missing and refusing commands give the documented results, and a data connection cut
 // in the middle of a transfer never looks like success, in plain FTP and under TLS.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -18,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "remote/certificate_trust.h"
 #include "remote/ftp_client.h"
+#include "support/faulty_ftp_server.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -26,57 +23,11 @@ namespace {
 
 constexpr int kCutAfter = 1000000;
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// One pyftpdlib server of the fixture scripts with fault flags, for this suite alone.
-class FaultyServer {
-  public:
-    explicit FaultyServer(const std::string& faults)
-        : port_(FreePort()), state_("/tmp/quillav-ftpclient-faults-" + std::to_string(port_)) {
-        const auto result = Script("start.sh", faults);
-        if (result.exitCode != 0) {
-            throw std::runtime_error("pyftpdlib did not start: " + result.err);
-        }
-    }
-    ~FaultyServer() {
-        Script("stop.sh", "");
-        std::filesystem::remove_all(state_);
-    }
-    int Port() const { return port_; }
-    std::filesystem::path Data() const { return state_ / "data"; }
-    std::filesystem::path Certificate() const { return state_ / "cert.pem"; }
-
-  private:
-    ProcessResult Script(const std::string& name, const std::string& faults) const {
-        return RunProcess({"/bin/bash", QUILLAV_FTP_FIXTURE_SCRIPTS "/pyftpdlib/" + name},
-                          {{"FTP_PORT", std::to_string(port_)},
-                           {"FTP_PASV_MIN", std::to_string(FreePort())},
-                           {"FTP_STATE", state_.string()},
-                           {"FTP_TLS", "explicit"},
-                           {"FTP_DATA_RESET", "1"},
-                           {"QUILLAV_FTP_PREFIX", QUILLAV_FTP_PREFIX},
-                           {"PYFTPDLIB_ARGS", faults}});
-    }
-
-    int port_;
-    std::filesystem::path state_;
-};
-
 class FtpClientFaults : public ::testing::TestWithParam<bool> {
   protected:
     static void SetUpTestSuite() {
-        server_ = new FaultyServer("--disable MDTM,MLST --broken SIZE --cut-after " +
-                                   std::to_string(kCutAfter));
+        server_ = new FaultyFtpServer("--disable MDTM,MLST --broken SIZE --cut-after " +
+                                      std::to_string(kCutAfter));
         std::mt19937 random(11);
         std::string bytes(3 * kCutAfter, '\0');
         for (char& c : bytes) {
@@ -108,14 +59,14 @@ class FtpClientFaults : public ::testing::TestWithParam<bool> {
         client_.Connect();
     }
 
-    static FaultyServer* server_;
+    static FaultyFtpServer* server_;
     TempDir dir_;
     SettingsStore store_{dir_ / "settings.db"};
     CertificateTrust trust_{store_};
     FtpClient client_{trust_, {}};
 };
 
-FaultyServer* FtpClientFaults::server_ = nullptr;
+FaultyFtpServer* FtpClientFaults::server_ = nullptr;
 
 TEST_P(FtpClientFaults, MissingOrRefusingCommandsGiveNoValueAndNoError) {
     EXPECT_EQ(client_.FileDate("/small.txt"), 0.0);  // MDTM unknown (500)

@@ -78,7 +78,9 @@ class FtpClientRig {
                               onMessages();
                           }
                       },
-                      [this] { ++workBegins; }, [this](std::int64_t bytes) { lastWork = bytes; }}};
+                      [this] { ++workBegins; },
+                      [this](std::int64_t bytes) { lastWork = bytes; },
+                      {}}};
 };
 
 struct Mode {
@@ -191,6 +193,12 @@ TEST_P(FtpClientModes, NamesTimesAndRefusals) {
     EXPECT_EQ(dates[2], Client().FileDate(Remote("b")));
     EXPECT_GT(dates[2], when);
     EXPECT_EQ(dates[3], dates[0]);
+    // A name no command can carry has no time, and costs the others theirs nothing.
+    EXPECT_EQ(Client().FileDates({Remote("a\rb"), Remote("a"), Remote(std::string("a\0b", 3)),
+                                  Remote("b\nc"), Remote("b")}),
+              (std::vector<DateTime>{0, dates[0], 0, 0, dates[2]}));
+    EXPECT_THROW(Client().FileDate(Remote("a\nMDTM b")), FtpError);
+    EXPECT_TRUE(Client().Connected());
     EXPECT_EQ(Client().Size(Remote("b")), 14);
 
     Client().Rename(Remote("b"), Remote("a"));  // over an existing file

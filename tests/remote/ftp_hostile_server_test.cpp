@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,26 @@ TEST_F(HostileServer, PreliminaryRepliesDoNotPutTheTimeOutOff) {
     client_.Connect();
     EXPECT_NE(ConnectionFailure([&] { client_.FileDate("/f.txt"); }).find("Zeitüberschreitung"),
               std::string::npos);
+}
+
+// Times asked together from a server that takes 1.2 s for each MDTM: the pause sends the PWD
+// probe, which an honest server answers after the others. Nothing is lost, the connection
+// stays, and the client goes on sending commands together.
+TEST_F(HostileServer, ASlowServerIsNotTakenForOneThatLosesCommands) {
+    ScriptedServer& server = Start({"--mdtm-stall", "3", "--stall-interval", "0.4"});
+    client_.Connect();
+    const DateTime time = client_.FileDate("/f.txt");
+    EXPECT_GT(time, 0);
+    EXPECT_EQ(client_.FileDates({"/a", "/b", "/c"}), (std::vector<DateTime>{time, time, time}));
+    EXPECT_FALSE(client_.SendsOneCommandAtATime());
+    EXPECT_EQ(client_.FileDates({"/d", "/e"}), (std::vector<DateTime>{time, time}));
+    client_.Disconnect();
+    const Lines recorded = server.Recorded();
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "USER anna"), 1);
+    ASSERT_GE(recorded.size(), 8u);
+    EXPECT_EQ(Lines(recorded.end() - 8, recorded.end()),
+              (Lines{"MDTM /a", "MDTM /b", "MDTM /c", "PWD", "MDTM /d", "MDTM /e", "PWD", "QUIT"}))
+        << "each batch once, with its probe";
 }
 
 // A listing that trickles in over twice the time-out, each piece well within it, is a

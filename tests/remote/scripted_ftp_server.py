@@ -8,7 +8,7 @@ line, to --record. Replies: 220 greeting, USER 331, PASS 230 (332 with --acct, 5
 repeats it), ACCT 230, SITE/OPEN 220, FEAT without features (MLST with --mlsd), TYPE 200, PASV
 227 with a listener, LIST a small Unix listing with "." and ".." over the data connection
 ("LIST -a" 501 with --refuse-list-a), RETR --file-size bytes, STOR taking the data to its end,
-ABOR 225, NOOP 200, QUIT 221 and the end; anything else 500.
+ABOR 225, NOOP 200, PWD 257, QUIT 221 and the end; anything else 500.
 
 Folders exist only with --tree or --deep: CWD then enters a known folder (550 otherwise) and
 LIST/MLSD list the current one. --tree is JSON mapping a folder ("/a/") to its entries, each
@@ -215,6 +215,8 @@ def serve(conn, args, record):
             reply = "200 NOOP done"
         elif verb == "NOOP":
             reply = "200 NOOP done"
+        elif verb == "PWD":
+            reply = '257 "%s" is the current folder' % folder
         elif verb == "ABOR":
             reply = "225 No transfer to abort"
         elif verb == "QUIT":

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/faulty_ftp_server.h"
 #include "support/temp_dir.h"
 
 namespace quillav::test {
@@ -35,7 +36,7 @@ class CutProxy {
   public:
     CutProxy(int upstreamPort, int nthDataConnection, int afterBytes,
              Cut cut = Cut::ResetWithControl)
-        : port_(FreePort()) {
+        : port_(FreeLocalPort()) {
         const std::string log = (dir_ / "cutproxy.log").string();
         std::vector<std::string> args{"/usr/bin/python3",
                                       QUILLAV_CUTPROXY,
@@ -95,19 +96,6 @@ class CutProxy {
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         return address;
-    }
-
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t size = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            ::close(fd);
-            throw std::runtime_error("no free port");
-        }
-        ::close(fd);
-        return ntohs(address.sin_port);
     }
 
     // Bounded: 200 tries 25 ms apart.

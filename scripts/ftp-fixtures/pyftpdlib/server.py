@@ -12,10 +12,19 @@ installed. Fault injection:
   --cut-after N         the data connection is reset (RST) after N bytes in either direction;
                         the control connection gets "426 Connection cut (fault injection)"
   --cut-control         with --cut-after: reset the control connection at the same moment
+  --together MODE       what becomes of several commands that arrive in one read (each such
+                        read is logged as "fault injection: N commands in one read"):
+                        answer  all are carried out and answered, as by an honest server
+                        first   the first is carried out, the rest dropped unanswered
+                        close   the connection is closed, nothing carried out
+                        close-once  like close the first time, then like answer
+                        last    all are carried out, only the last is answered
+  --mdtm-set            vsftpd's "MDTM YYYYMMDDhhmmss path" sets the time; MFMT leaves FEAT
 """
 import argparse
 import logging
 import os
+import re
 import socket
 import struct
 import sys
@@ -48,6 +57,8 @@ def parse_args():
     p.add_argument("--cut-control", action="store_true")
     p.add_argument("--tls-max", choices=["1.2", "1.3"], default="1.3",
                    help="newest TLS version offered (1.2 lets clients be tested on it)")
+    p.add_argument("--together", choices=["answer", "first", "close", "close-once", "last"])
+    p.add_argument("--mdtm-set", action="store_true")
     return p.parse_args()
 
 
@@ -131,6 +142,57 @@ def make_cutting_dtp(base, limit, cut_control):
     return CuttingDTP
 
 
+def with_together(base, mode):
+    """A control channel that treats several commands in one read as --together says."""
+
+    class Together(base):
+        _muted = 0
+        _closed_once = [False]  # shared by every session of the server
+
+        def recv(self, buffer_size):
+            chunk = super().recv(buffer_size)
+            lines = chunk.split(b"\r\n")
+            complete = len(lines) - 1
+            if complete < 2:
+                return chunk
+            logging.warning("fault injection: %d commands in one read", complete)
+            if mode == "first":
+                return lines[0] + b"\r\n"
+            if mode == "close" or (mode == "close-once" and not self._closed_once[0]):
+                self._closed_once[0] = True
+                self.close()
+                return b""
+            if mode == "last":
+                self._muted = complete - 1
+            return chunk
+
+        def respond(self, resp, *args, **kwargs):
+            if self._muted:
+                self._muted -= 1
+                return
+            super().respond(resp, *args, **kwargs)
+
+    return Together
+
+
+def with_mdtm_set(base):
+    """MDTM with a time before the path sets that time, as vsftpd does."""
+
+    class MdtmSet(base):
+        def pre_process_command(self, line, cmd, arg):
+            match = re.match(r"^(\d{14}) (.+)$", arg or "") if cmd == "MDTM" else None
+            if not match or not self.authenticated:
+                return super().pre_process_command(line, cmd, arg)
+            path = self.fs.ftp2fs(match.group(2))
+            if not self.fs.validpath(path) or \
+                    not self.authorizer.has_perm(self.username, "T", path):
+                self.respond("550 Not enough privileges.")
+                return None
+            return self.ftp_MFMT(path, match.group(1))
+
+    return MdtmSet
+
+
 def refuse(cmd):
     def handler(self, *args):
         self.respond("550 %s refused (fault injection)." % cmd)
@@ -183,6 +245,11 @@ def make_handler(a):
         Handler.ftp_SYST = dos_syst
     if a.cut_after > 0:
         Handler.dtp_handler = make_cutting_dtp(base.dtp_handler, a.cut_after, a.cut_control)
+    if a.mdtm_set:
+        Handler.proto_cmds.pop("MFMT", None)
+        Handler = with_mdtm_set(Handler)
+    if a.together:
+        Handler = with_together(Handler, a.together)
     return Handler
 
 
