@@ -38,6 +38,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon i
                                             QMessageBox::StandardButtons buttons) {
     auto box = std::make_unique<QMessageBox>(icon, QStringLiteral("Quillaverendorix"),
                                              DisplayLines(text), buttons, parent);
+    box->setTextFormat(Qt::PlainText);  // a run's errors may carry a server's own words
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

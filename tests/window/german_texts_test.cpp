@@ -59,6 +59,15 @@ class GermanTextsTest : public QObject {
         QCOMPARE(ButtonTexts(*error), (QStringList{"OK"}));
     }
 
+    // A server's or a file's words reach these boxes: markup in them stays text.
+    void theBoxesShowTextAsItStands() {
+        const QString text = QStringLiteral("530 <b>Login</b> <img src=x>");
+        const auto question = MakeQuestionBox(nullptr, text);
+        const auto error = MakeMessageBox(nullptr, QMessageBox::Critical, text, QMessageBox::Ok);
+        QCOMPARE(question->textFormat(), Qt::PlainText);
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+    }
+
     void theEditMenuIsGerman() {
         QLineEdit field;
         field.setText(QStringLiteral("Text"));

@@ -20,6 +20,7 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& tex
         std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Quillaverendorix"),
                                       text, QMessageBox::Yes | QMessageBox::No, parent);
     box->setDefaultButton(QMessageBox::No);
+    box->setTextFormat(Qt::PlainText);  // questions name remote folders and task names
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
