@@ -268,14 +268,16 @@ TEST_F(CliRunTest, ControlCharactersOfARemoteNameShowEscapedInTheReport) {
     std::ofstream(remote / "a\rAbbruch:           gefälscht\x1B[2J.txt") << "x";
     SaveTask("LocalToFTP=0\n");
 
-    // The client never sends a command holding a line break, so the file stays where it is.
+    // No command may hold a line break: the name is passed over, said once, escaped.
     const auto result = Cli({"run", "sync", "Web"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_EQ(result.out, ClosingLine("Mit Fehlern abgeschlossen",
                                       "0 übertragen, 0 gelöscht, 1 Fehler, 1 nicht gesichert"));
     const std::string report = Report();
-    EXPECT_THAT(report, HasSubstr("\r\nNicht gesichert:   " + remoteRoot_ +
-                                  "/a\\rAbbruch:           gefälscht\\x1B[2J.txt\r\n"));
+    const std::string shown = remoteRoot_ + "/a\\x0DAbbruch:           gefälscht\\x1B[2J.txt";
+    EXPECT_THAT(report, HasSubstr("Fehler:            Ungültiger Dateiname \"" + shown +
+                                  "\" wird übersprungen\r\n"));
+    EXPECT_THAT(report, HasSubstr("\r\nNicht gesichert:   " + shown + "\r\n"));
     EXPECT_EQ(report.find("\rAbbruch:"), std::string::npos);
     EXPECT_EQ(report.find('\x1B'), std::string::npos);
     std::filesystem::remove_all(remote);
